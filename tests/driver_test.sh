@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# How the tool ends: it prints its prompt before it waits, waits for a line
+# while standard input stays open, and exits 0 at once when there is none.
+#
+#   driver_test.sh [RUNNER...] TOOL
+set -u
+tool=("$@")
+
+failures=0 passed=0
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name"
+  fi
+}
+
+work=$(mktemp -d)
+trap 'exec 9>&- 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+prompt=$(printf '\x8f\x49\x82\xed\x82\xc1\x82\xbd\x82\xe6\x81\x42\x82\xc8\x82\xf1\x82\xa9\x89\x9f\x82\xb5\x82\xc4\t' | od -An -tx1 | tr -d ' \n')
+
+ends_with_prompt() {
+  [[ $(tail -c 25 "$1" | od -An -tx1 | tr -d ' \n') == "$prompt" ]]
+}
+
+# Standard input at its end, and closed: finishes after the prompt, status 0.
+timeout 60 "${tool[@]}" < /dev/null > at_end.out
+check "exit status with stdin at its end" [ $? -eq 0 ]
+check "prompt is the last output" ends_with_prompt at_end.out
+timeout 60 "${tool[@]}" <&- > closed.out
+check "exit status with stdin closed" [ $? -eq 0 ]
+
+# Standard input open: the prompt is out while the tool still waits.
+mkfifo input
+printf '/* /* */ */' > waiting.c
+timeout 120 "${tool[@]}" waiting.c < input > waiting.out &
+tool_pid=$!
+exec 9> input  # held open, so the tool sees no end of input
+for _ in $(seq 600); do
+  ends_with_prompt waiting.out && break
+  sleep 0.1
+done
+check "prompt shown before the wait" ends_with_prompt waiting.out
+check "file done before the wait" [ "$(cat waiting.c)" = '/* /  *  */' ]
+sleep 0.5
+check "still waiting for a line" kill -0 "$tool_pid"
+printf '\n' >&9
+exec 9>&-
+wait "$tool_pid"
+check "exit status after the line" [ $? -eq 0 ]
+
+# Nothing goes to standard error.
+"${tool[@]}" missing.c < /dev/null > /dev/null 2> errors.out
+check "nothing on stderr" [ ! -s errors.out ]
+
+echo "driver: $passed passed, $failures failed"
+[[ $failures -eq 0 ]]

@@ -1,0 +1,6 @@
+int a;
+/*
+  /  old * 
+  int b; /  note * 
+*/
+/* /  after ctrl-z *  */

@@ -1,0 +1,2 @@
+/* one comment */
+int f(int a, int *b) { return a / *b; } // */ /*

@@ -1,0 +1,5 @@
+int a;
+/* disabled:
+/  inner * 
+int b;
+/  * 

@@ -1,0 +1,60 @@
+#include "tool/console.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Expands "%d" and "%s" in text, handing each run of bytes to write(bytes,
+// size, is_path) in order.
+template <typename Write>
+void Expand(const char* text, long number, const char* path, Write write) {
+  char digits[24];
+  int digit_count = std::snprintf(digits, sizeof digits, "%ld", number);
+  const char* run = text;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] != '%' || (p[1] != 'd' && p[1] != 's')) continue;
+    write(run, static_cast<std::size_t>(p - run), false);
+    if (p[1] == 'd') {
+      write(digits, static_cast<std::size_t>(digit_count), false);
+    } else {
+      write(path, std::strlen(path), true);
+    }
+    ++p;
+    run = p + 1;
+  }
+  write(run, std::strlen(run), false);
+}
+
+}  // namespace
+
+void Console::Print(Message message, long number, const char* path) {
+  const MessageText& text = TextOf(message);
+  switch (encoding) {
+    case ConsoleEncoding::kShiftJis:
+      Expand(text.shift_jis, number, path,
+             [this](const char* bytes, std::size_t size, bool is_path) {
+               if (is_path) {
+                 WritePathAsShiftJis(out, bytes);
+               } else {
+                 std::fwrite(bytes, 1, size, out);
+               }
+             });
+      break;
+    case ConsoleEncoding::kUtf8:
+      Expand(text.utf8, number, path,
+             [this](const char* bytes, std::size_t size, bool) {
+               std::fwrite(bytes, 1, size, out);
+             });
+      break;
+    case ConsoleEncoding::kUtf16Console: {
+      std::string whole;
+      Expand(text.utf8, number, path,
+             [&whole](const char* bytes, std::size_t size, bool) {
+               whole.append(bytes, size);
+             });
+      WriteUtf16Console(out, whole.data(), whole.size());
+      break;
+    }
+  }
+}

@@ -1,0 +1,62 @@
+#include "tool/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#define UNNEST_HAVE_ICONV 1
+#endif
+
+namespace {
+
+const Message kAll[] = {Message::kBanner,     Message::kFileCount,
+                        Message::kFileIndex,  Message::kOpenFailed,
+                        Message::kUnfinished, Message::kPrompt};
+
+#ifdef UNNEST_HAVE_ICONV
+std::string ShiftJisToUtf8(const std::string& bytes) {
+  iconv_t converter = iconv_open("UTF-8", "CP932");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  std::string in = bytes;
+  std::string out(in.size() * 4, '\0');
+  char* in_p = in.data();
+  char* out_p = out.data();
+  std::size_t in_left = in.size(), out_left = out.size();
+  EXPECT_NE(iconv(converter, &in_p, &in_left, &out_p, &out_left),
+            static_cast<std::size_t>(-1));
+  iconv_close(converter);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// The two forms of each text must be the same text.
+TEST(MessagesTest, ShiftJisAndUtf8FormsAgree) {
+  for (Message message : kAll) {
+    const MessageText& text = TextOf(message);
+    EXPECT_EQ(ShiftJisToUtf8(text.shift_jis), text.utf8);
+  }
+}
+#endif
+
+// The banner's full-width letter and exclamation mark, byte for byte, and the
+// prompt's tab with no line end.
+TEST(MessagesTest, KeepsTheFixedBytes) {
+  const char* banner = TextOf(Message::kBanner).shift_jis;
+  EXPECT_EQ(std::string(banner, 2), "\x82\x62");
+  EXPECT_EQ(std::string(banner + std::strlen(banner) - 3), "\x81\x49\n");
+  std::string prompt = TextOf(Message::kPrompt).shift_jis;
+  EXPECT_EQ(prompt.back(), '\t');
+  // Only %d and %s placeholders; no other '%' that printf would read.
+  for (Message message : kAll) {
+    std::string text = TextOf(message).shift_jis;
+    for (std::size_t at = text.find('%'); at != std::string::npos;
+         at = text.find('%', at + 1)) {
+      EXPECT_TRUE(text[at + 1] == 'd' || text[at + 1] == 's') << text;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#ifndef UNNEST_TOOL_PLATFORM_H_
+#define UNNEST_TOOL_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// What differs between POSIX and Windows, behind one interface. Paths are
+// byte strings: on POSIX the argument's own bytes, on Windows UTF-8 taken
+// from the UTF-16 command line.
+
+// Opens path for reading and writing as a binary stream, with no translation
+// of line ends or end-of-file bytes. Returns null when the path cannot be
+// opened so, or when it names anything but a regular file (a directory, a
+// pipe, a device); such paths are neither read nor written.
+std::FILE* OpenRegularFileForUpdate(const char* path);
+
+// Repositions a stream to an absolute 64-bit offset; 0 on success.
+int SeekToOffset(std::FILE* file, std::uint64_t offset);
+
+// How console texts reach standard output.
+enum class ConsoleEncoding {
+  kShiftJis,      // bytes as they stand; a redirected stdout always gets these
+  kUtf8,          // a terminal whose locale is UTF-8
+  kUtf16Console,  // a Windows console whose code page is not 932
+};
+
+// Decides from what the stream is connected to and the user's settings.
+ConsoleEncoding ChooseConsoleEncoding(std::FILE* out);
+
+// Writes a path inside a Shift_JIS message: on POSIX its bytes, on Windows
+// converted to code page 932 as the system converts it.
+void WritePathAsShiftJis(std::FILE* out, const char* path);
+
+// Writes UTF-8 text to a Windows console as UTF-16, each "\n" as "\r\n".
+// Elsewhere it writes the bytes unchanged.
+void WriteUtf16Console(std::FILE* out, const char* utf8, std::size_t size);
+
+#endif  // UNNEST_TOOL_PLATFORM_H_

@@ -1,0 +1,58 @@
+#include "tool/process_file.h"
+
+#include <cstdint>
+
+#include "filter/comment_nesting_filter.h"
+#include "tool/platform.h"
+
+namespace {
+
+// Large enough that the C library reads straight into it, small enough for
+// any thread's stack.
+constexpr std::size_t kChunkSize = 128 * 1024;
+
+// Rewrites the open stream; false when any stream call failed.
+bool RewriteStream(std::FILE* file, const StreamOps& ops) {
+  CommentNestingFilter filter("/*", "*/");
+  char chunk[kChunkSize];
+  std::uint64_t chunk_offset = 0;
+  for (;;) {
+    std::size_t size = ops.read(chunk, kChunkSize, file);
+    if (size < kChunkSize && ops.failed(file)) return false;
+    if (size == 0) return true;
+
+    bool wrote = false;
+    bool ok = filter.TranslateRange(
+        chunk, chunk + size, [&](const char* where, char replacement) {
+          std::uint64_t offset =
+              chunk_offset + static_cast<std::uint64_t>(where - chunk);
+          if (ops.seek(file, offset) != 0) return false;
+          wrote = true;
+          return ops.put(static_cast<unsigned char>(replacement), file) !=
+                 EOF;
+        });
+    if (!ok) return false;
+    chunk_offset += size;
+    // A write must be followed by a reposition before the next read; it also
+    // pushes the written byte out, so a failure shows here.
+    if (wrote && ops.seek(file, chunk_offset) != 0) return false;
+  }
+}
+
+}  // namespace
+
+FileResult ProcessFile(const char* path, Console& console,
+                       const StreamOps& ops) {
+  std::FILE* file = OpenRegularFileForUpdate(path);
+  if (file == nullptr) {
+    console.OpenFailed(path);
+    return FileResult::kNotOpened;
+  }
+  bool rewritten = RewriteStream(file, ops);
+  bool closed = ops.close(file) == 0;
+  if (!rewritten || !closed) {
+    console.Unfinished(path);
+    return FileResult::kUnfinished;
+  }
+  return FileResult::kDone;
+}

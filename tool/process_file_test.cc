@@ -1,0 +1,269 @@
+#include "tool/process_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "tool/driver.h"
+#include "tool/platform.h"
+#include "tool/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stream calls that count what the rewriter does and fail one chosen call.
+struct Probe {
+  int reads = 0, seeks = 0, puts = 0, closes = 0;
+  int fail_read_at = -1, fail_seek_at = -1, fail_put_at = -1;
+  bool fail_close = false;
+};
+Probe probe;
+
+std::size_t ProbeRead(char* buffer, std::size_t size, std::FILE* file) {
+  if (probe.reads++ == probe.fail_read_at) return 0;
+  return RealStreamOps().read(buffer, size, file);
+}
+bool ProbeFailed(std::FILE* file) {
+  return probe.reads - 1 == probe.fail_read_at || RealStreamOps().failed(file);
+}
+int ProbeSeek(std::FILE* file, std::uint64_t offset) {
+  if (probe.seeks++ == probe.fail_seek_at) return -1;
+  return RealStreamOps().seek(file, offset);
+}
+int ProbePut(int byte, std::FILE* file) {
+  if (probe.puts++ == probe.fail_put_at) return EOF;
+  return RealStreamOps().put(byte, file);
+}
+int ProbeClose(std::FILE* file) {
+  ++probe.closes;
+  int result = RealStreamOps().close(file);
+  return probe.fail_close ? EOF : result;
+}
+const StreamOps kProbeOps = {ProbeRead, ProbeFailed, ProbeSeek, ProbePut,
+                             ProbeClose};
+
+class ProcessFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { probe = Probe(); }
+
+  // Writes content to a file, processes it and returns what it holds after.
+  std::string Rewrite(const std::string& content,
+                      FileResult expected = FileResult::kDone) {
+    std::string path = dir.PathOf("file.c");
+    WriteFileBytes(path, content);
+    EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), expected);
+    return ReadFileBytes(path);
+  }
+
+  std::string Unfinished(const std::string& path) {
+    return "\x83t\x83@\x83\x43\x83\x8b " + path +
+           " \x82\xcd\x8d\xc5\x8c\xe3\x82\xdc\x82\xc5\x8f\x88\x97\x9d\x82\xc5"
+           "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\n";
+  }
+  std::string OpenFailed(const std::string& path) {
+    return "\x83t\x83@\x83\x43\x83\x8b " + path +
+           " \x82\xcd\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5"
+           "\x82\xbd\x81\x42\n";
+  }
+
+  TemporaryDirectory dir;
+  CapturedOutput output;
+  Console console{output.Stream(), ConsoleEncoding::kShiftJis};
+};
+
+TEST_F(ProcessFileTest, RewritesTheExampleWithTwoWrites) {
+  std::string after = Rewrite("x /* a /* b */ c */ y");
+  EXPECT_EQ(after, "x /* a /  b *  c */ y");
+  EXPECT_EQ(probe.puts, 2);
+  EXPECT_EQ(probe.closes, 1);
+  EXPECT_EQ(output.Bytes(), "");
+}
+
+TEST_F(ProcessFileTest, LeavesAFileWithoutNestsUntouched) {
+  std::string path = dir.PathOf("plain.c");
+  std::string content =
+      "/* \x93\xfa\x96\x7b\x8c\xea */ int a = 2 * 3 / 4; // */ x\r\n";
+  WriteFileBytes(path, content);
+  auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(fs::u8path(path), long_ago);
+
+  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), FileResult::kDone);
+  EXPECT_EQ(ReadFileBytes(path), content);
+  EXPECT_EQ(probe.puts, 0);
+  EXPECT_EQ(probe.seeks, 0);
+  EXPECT_EQ(fs::last_write_time(fs::u8path(path)), long_ago);
+}
+
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string AllByteValues() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
+  const std::string all = AllByteValues();
+  const std::string big_plain = Repeat("int x; /* one */\n", 20000);
+  struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"empty", "", ""},
+      {"shift_jis in nests", "/* \x93\xfa /* \x96\x7b */ \x8c\xea */",
+       "/* \x93\xfa /  \x96\x7b *  \x8c\xea */"},
+      {"ends in an inner closer", "/* /* */", "/* /  * "},
+      {"second pass", "x /* a /  b *  c */ y", "x /* a /  b *  c */ y"},
+      {"every byte value around nests", all + "/*" + all + "/*" + all + "*/" +
+                                            all + "*/" + all,
+       all + "/*" + all + "/ " + all + "* " + all + "*/" + all},
+      {"crlf and ctrl-z", "/*\r\n\x1a/*\r\n*/\x1a\r\n*/\x1a",
+       "/*\r\n\x1a/ \r\n* \x1a\r\n*/\x1a"},
+      {"nul bytes", std::string("/*\0/*\0*/\0*/", 11),
+       std::string("/*\0/ \0* \0*/", 11)},
+      {"300 deep", Repeat("/*", 300) + Repeat("*/", 300),
+       "/*" + Repeat("/ ", 299) + Repeat("* ", 299) + "*/"},
+      // Nests across the rewriter's read chunks.
+      {"nests across chunks", "/*" + big_plain + "*/",
+       "/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string after = Rewrite(c.before);
+    EXPECT_EQ(after.size(), c.before.size());
+    EXPECT_EQ(after, c.after);
+  }
+  EXPECT_EQ(output.Bytes(), "");
+}
+
+TEST_F(ProcessFileTest, ReportsPathsThatAreNotRegularFiles) {
+  std::string missing = dir.PathOf("missing.c");
+  std::vector<std::string> paths = {missing, dir.PathOf("")};
+#ifdef _WIN32
+  paths.insert(paths.end(), {"NUL", "CON", "nul.c", "COM1"});
+#else
+  paths.insert(paths.end(), {"/dev/zero", "/dev/null"});
+  std::string fifo = dir.PathOf("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  paths.push_back(fifo);  // nothing writes to it: a read would block
+#endif
+  std::string expected;
+  for (const std::string& path : paths) {
+    EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
+              FileResult::kNotOpened)
+        << path;
+    expected += OpenFailed(path);
+  }
+  EXPECT_EQ(output.Bytes(), expected);
+  EXPECT_EQ(probe.reads, 0);
+  EXPECT_EQ(probe.puts, 0);
+  EXPECT_FALSE(fs::exists(fs::u8path(missing)));
+}
+
+// Each failing stream call ends the file with the unfinished line. Every
+// replacement made before it is whole, and nothing lands anywhere else.
+TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
+  const std::string before = "/* /* */ /* */ */ tail";
+  const std::string done = "/* /  *  /  *  */ tail";
+  const std::string first_only = "/* /  */ /* */ */ tail";
+  struct {
+    const char* name;
+    Probe faults;
+    std::string after;
+  } cases[] = {
+      {"read at the start", [] { Probe p; p.fail_read_at = 0; return p; }(),
+       before},
+      {"seek at the first change",
+       [] { Probe p; p.fail_seek_at = 0; return p; }(), before},
+      {"seek at a later change",
+       [] { Probe p; p.fail_seek_at = 1; return p; }(), first_only},
+      {"seek back to reading",
+       [] { Probe p; p.fail_seek_at = 4; return p; }(), done},
+      {"write at the first change",
+       [] { Probe p; p.fail_put_at = 0; return p; }(), before},
+      {"write at a later change",
+       [] { Probe p; p.fail_put_at = 1; return p; }(), first_only},
+      {"close", [] { Probe p; p.fail_close = true; return p; }(), done},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.PathOf("faulty.c");
+    WriteFileBytes(path, before);
+    probe = c.faults;
+    CapturedOutput captured;
+    Console faulty_console(captured.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(path.c_str(), faulty_console, kProbeOps),
+              FileResult::kUnfinished);
+    EXPECT_EQ(ReadFileBytes(path), c.after);
+    EXPECT_EQ(captured.Bytes(), Unfinished(path));
+    EXPECT_EQ(probe.closes, 1);
+  }
+}
+
+// A read error in a later chunk is not taken for the end of the file.
+TEST_F(ProcessFileTest, ReportsAReadErrorAfterTheFirstChunk) {
+  probe.fail_read_at = 1;
+  std::string content = "/* /* */ */" + std::string(300000, 'x');
+  Rewrite(content, FileResult::kUnfinished);
+  EXPECT_EQ(output.Bytes(), Unfinished(dir.PathOf("file.c")));
+}
+
+TEST_F(ProcessFileTest, GoesOnWithTheNextPathAfterAFailure) {
+  std::string first = dir.PathOf("first.c");
+  std::string second = dir.PathOf("second.c");
+  WriteFileBytes(first, "/* /* */ */");
+  WriteFileBytes(second, "/* /* */ */");
+  probe.fail_seek_at = 0;  // only the first file's first reposition fails
+  const char* paths[] = {first.c_str(), second.c_str()};
+  std::FILE* no_input = std::tmpfile();
+  EXPECT_EQ(RunTool(2, paths, console, no_input, kProbeOps), 0);
+  std::fclose(no_input);
+  EXPECT_EQ(ReadFileBytes(first), "/* /* */ */");
+  EXPECT_EQ(ReadFileBytes(second), "/* /  *  */");
+  EXPECT_NE(output.Bytes().find(Unfinished(first)), std::string::npos);
+  EXPECT_EQ(output.Bytes().find(Unfinished(second)), std::string::npos);
+}
+
+// Offsets are 64-bit: nests past 4 GiB are found and written in place.
+TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
+  std::string path = dir.PathOf("huge.c");
+  const std::uint64_t gap = (std::uint64_t{9} << 29);  // 4.5 GiB of zeros
+  const std::string tail = "/* /* */ */";
+  WriteFileBytes(path, "/* /* */ */");
+  {
+    std::FILE* file = OpenRegularFileForUpdate(path.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(SeekToOffset(file, gap), 0);
+    ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), FileResult::kDone);
+  EXPECT_EQ(fs::file_size(fs::u8path(path)), gap + tail.size());
+  EXPECT_EQ(probe.puts, 4);
+
+  std::FILE* file = OpenRegularFileForUpdate(path.c_str());
+  ASSERT_NE(file, nullptr);
+  char head[12] = {}, end[12] = {};
+  ASSERT_EQ(std::fread(head, 1, 11, file), 11u);
+  ASSERT_EQ(SeekToOffset(file, gap), 0);
+  ASSERT_EQ(std::fread(end, 1, 11, file), 11u);
+  std::fclose(file);
+  EXPECT_STREQ(head, "/* /  *  */");
+  EXPECT_STREQ(end, "/* /  *  */");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#ifndef UNNEST_TOOL_STREAM_OPS_H_
+#define UNNEST_TOOL_STREAM_OPS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The stream calls the rewriter makes, gathered so that tests can count them
+// or make one fail. The real set wraps the C library's buffered streams.
+struct StreamOps {
+  // Reads up to size bytes; returns how many. Fewer means end of file or an
+  // error, which failed() then tells.
+  std::size_t (*read)(char* buffer, std::size_t size, std::FILE* file);
+  bool (*failed)(std::FILE* file);
+  // Moves to an absolute byte offset; 0 on success.
+  int (*seek)(std::FILE* file, std::uint64_t offset);
+  // Writes one byte; returns it, or EOF on failure.
+  int (*put)(int byte, std::FILE* file);
+  // Returns 0 on success, EOF when the last buffered bytes could not be
+  // written or the close failed.
+  int (*close)(std::FILE* file);
+};
+
+const StreamOps& RealStreamOps();
+
+#endif  // UNNEST_TOOL_STREAM_OPS_H_
