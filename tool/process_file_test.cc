@@ -95,12 +95,13 @@ TEST_F(ProcessFileTest, LeavesAFileWithoutNestsUntouched) {
   WriteFileBytes(path, content);
   auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   fs::last_write_time(fs::u8path(path), long_ago);
+  auto before = fs::last_write_time(fs::u8path(path));  // as stored
 
   EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), FileResult::kDone);
   EXPECT_EQ(ReadFileBytes(path), content);
   EXPECT_EQ(probe.puts, 0);
   EXPECT_EQ(probe.seeks, 0);
-  EXPECT_EQ(fs::last_write_time(fs::u8path(path)), long_ago);
+  EXPECT_EQ(fs::last_write_time(fs::u8path(path)), before);
 }
 
 std::string Repeat(const std::string& text, std::size_t times) {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Windows exe itself: what it links against, and file names and devices
+# as a Japanese Windows passes them, run under Wine.
+#
+#   windows_exe_test.sh OBJDUMP RUNNER TOOL
+set -u
+objdump=$1 runner=$2 tool=$3
+
+failures=0 passed=0
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name"
+  fi
+}
+
+# A 32-bit x86 console program that needs no DLL beyond the system's.
+headers=$(LC_ALL=C "$objdump" -p "$tool")
+check "32-bit x86" grep -q "file format pei-i386" <<< "$headers"
+check "32-bit PE" grep -qE "^Magic.*\(PE32\)$" <<< "$headers"
+check "console subsystem" grep -q 'Subsystem.*(Windows CUI)' <<< "$headers"
+dlls=$(grep 'DLL Name:' <<< "$headers" | awk '{print $3}' | sort -u)
+echo "imports: $(echo $dlls)"
+unexpected=$(grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-.*)\.dll$' <<< "$dlls")
+check "imports only system DLLs" [ -z "$unexpected" ]
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+
+# A Japanese name and one that code page 932 cannot hold: both open through
+# the UTF-16 command line. The Japanese name prints as its CP932 bytes, the
+# other as the system's conversion gives it.
+printf '/* /* */ */\r\n' > '日本語.c'
+printf '/* /* */ */\r\n' > '한국어.c'
+"$runner" "$tool" '日本語.c' '한국어.c' NUL CON nul.c < /dev/null > out.bin
+check "exit status" [ $? -eq 0 ]
+check "japanese name rewritten" [ "$(cat '日本語.c')" = $'/* /  *  */\r' ]
+check "name outside cp932 rewritten" [ "$(cat '한국어.c')" = $'/* /  *  */\r' ]
+{
+  sjis $'Ｃ言語コメントのゾペリム！\r\n5個のファイルを処理します\r\n'
+  sjis $'1個目ファイル 日本語.c を処理してます。\r\n'
+  sjis $'2個目ファイル ???.c を処理してます。\r\n'
+  sjis $'3個目ファイル NUL を処理してます。\r\nファイル NUL は開けませんでした。\r\n'
+  sjis $'4個目ファイル CON を処理してます。\r\nファイル CON は開けませんでした。\r\n'
+  sjis $'5個目ファイル nul.c を処理してます。\r\nファイル nul.c は開けませんでした。\r\n'
+  sjis $'終わったよ。なんか押して\t'
+} > expected.bin
+check "console bytes" cmp expected.bin out.bin ||
+  diff <(od -c expected.bin) <(od -c out.bin) | head -20
+check "no file made for a device name" [ ! -e NUL -a ! -e nul.c -a ! -e CON ]
+
+echo "windows exe: $passed passed, $failures failed"
+[[ $failures -eq 0 ]]

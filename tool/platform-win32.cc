@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "tool/platform.h"
+#include "tool/platform-win32.h"
+
+namespace {
+
+constexpr unsigned kShiftJisCodePage = 932;
+
+// Device names (NUL, CON, COM1, "nul.c" ...) resolve into the device
+// namespace; they are turned away before anything opens them.
+bool NamesADevice(const std::wstring& path) {
+  wchar_t full[MAX_PATH + 1];
+  DWORD size = GetFullPathNameW(path.c_str(), MAX_PATH + 1, full, nullptr);
+  return size > 0 && size <= MAX_PATH && std::wcsncmp(full, L"\\\\.\\", 4) == 0;
+}
+
+HANDLE HandleOf(std::FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(const wchar_t* text) {
+  int wide_size = static_cast<int>(std::wcslen(text));
+  if (wide_size == 0) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, wide_size, nullptr, 0,
+                                 nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, wide_size, &out[0], size, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
+  if (size == 0) return std::wstring();
+  int narrow_size = static_cast<int>(size);
+  int wide_size =
+      MultiByteToWideChar(CP_UTF8, 0, text, narrow_size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, narrow_size, &out[0], wide_size);
+  return out;
+}
+
+ConsoleEncoding EncodingForConsole(bool is_console,
+                                   unsigned output_code_page) {
+  if (!is_console || output_code_page == kShiftJisCodePage) {
+    return ConsoleEncoding::kShiftJis;
+  }
+  return ConsoleEncoding::kUtf16Console;
+}
+
+std::FILE* OpenRegularFileForUpdate(const char* path) {
+  std::wstring wide_path = Utf8ToUtf16(path, std::strlen(path));
+  if (wide_path.empty() || NamesADevice(wide_path)) return nullptr;
+  HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                           _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "r+b");
+  if (file == nullptr) _close(fd);
+  return file;
+}
+
+int SeekToOffset(std::FILE* file, std::uint64_t offset) {
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);
+}
+
+ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {
+  HANDLE handle = HandleOf(out);
+  DWORD mode;
+  bool is_console = GetFileType(handle) == FILE_TYPE_CHAR &&
+                    GetConsoleMode(handle, &mode) != 0;
+  return EncodingForConsole(is_console, GetConsoleOutputCP());
+}
+
+void WritePathAsShiftJis(std::FILE* out, const char* path) {
+  std::wstring wide = Utf8ToUtf16(path, std::strlen(path));
+  if (wide.empty()) return;
+  int wide_size = static_cast<int>(wide.size());
+  int size = WideCharToMultiByte(kShiftJisCodePage, 0, wide.data(), wide_size,
+                                 nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(kShiftJisCodePage, 0, wide.data(), wide_size, &bytes[0],
+                      size, nullptr, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+}
+
+void WriteUtf16Console(std::FILE* out, const char* utf8, std::size_t size) {
+  std::wstring wide;
+  for (wchar_t c : Utf8ToUtf16(utf8, size)) {
+    if (c == L'\n') wide += L'\r';  // the console itself translates nothing
+    wide += c;
+  }
+  std::fflush(out);
+  DWORD written;
+  WriteConsoleW(HandleOf(out), wide.data(), static_cast<DWORD>(wide.size()),
+                &written, nullptr);
+}
