@@ -1,10 +1,13 @@
 #ifndef UNNEST_FILTER_BYTE_SEARCH_H_
 #define UNNEST_FILTER_BYTE_SEARCH_H_
 
-// Forward searches for one or two byte values. Each returns the first position
-// in [begin, end) holding a wanted value, or end if there is none.
+// Returns the first p in [begin, end) holding wanted; end if there is none.
 const char* FindByte(const char* begin, const char* end, char wanted);
-const char* FindEitherByte(const char* begin, const char* end, char first,
-                           char second);
+
+// Returns the first p in [begin, end - 1) where a_first is followed by
+// a_second, or b_first by b_second; end if there is none. Both pairs may be
+// the same.
+const char* FindEitherPair(const char* begin, const char* end, char a_first,
+                           char a_second, char b_first, char b_second);
 
 #endif  // UNNEST_FILTER_BYTE_SEARCH_H_

@@ -48,14 +48,30 @@ class CommentNestingFilter {
     return c;
   }
 
-  // Returns the first byte in [begin, end) that may change the filter's state
-  // or its own value; every byte before it would pass through Translate()
-  // unchanged and leave the state as it is. Returns end if there is none.
+  // Returns the first byte of [begin, end) from which the walk must go byte
+  // by byte, or end. Translating the bytes before it would change none of
+  // them, and translating the returned byte next gives the same byte and the
+  // same state whether or not they were fed first.
+  //
+  // With two-byte delimiters and no partial match, a byte can matter only as
+  // the start of a whole delimiter, or as the range's last byte, whose
+  // successor is not yet known. Outside a comment only openers count, since
+  // the closer is not fed there.
   const char* SkipInert(const char* begin, const char* end) const {
     if (!opener.Idle() || !closer.Idle()) return begin;
-    // Outside a comment the closer is not fed, so only the opener can react.
-    if (depth == 0) return FindByte(begin, end, opener.FirstByte());
-    return FindEitherByte(begin, end, opener.FirstByte(), closer.FirstByte());
+    if (opener.Length() != 2 || closer.Length() != 2) return begin;
+    const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
+    const char close_first = closer.ByteAt(0), close_second = closer.ByteAt(1);
+    if (begin == end) return end;
+    if (depth == 0 || close_second == open_first) {
+      return SkipToAnchoredPair(begin, end, open_first, open_second,
+                                close_first);
+    }
+    const char* found = FindEitherPair(begin, end, open_first, open_second,
+                                       close_first, close_second);
+    if (found != end) return found;
+    const char last = end[-1];
+    return last == open_first || last == close_first ? end - 1 : end;
   }
 
   // Feeds every byte of [begin, end) in order. For each byte whose translation
@@ -76,6 +92,22 @@ class CommentNestingFilter {
   std::uint64_t Depth() const { return depth; }
 
  private:
+  // SkipInert where every delimiter that counts holds the opener's first
+  // byte, the anchor: outside a comment only openers count, and inside one
+  // the closer ends with the anchor (as "*/" ends with the '/' of "/*"). The
+  // anchor is rare in C text, so the search looks for it alone and checks
+  // its neighbours.
+  const char* SkipToAnchoredPair(const char* begin, const char* end,
+                                 char anchor, char open_second,
+                                 char close_first) const {
+    for (const char* p = begin; (p = FindByte(p, end, anchor)) != end; ++p) {
+      if (depth != 0 && p != begin && p[-1] == close_first) return p - 1;
+      if (p + 1 == end || p[1] == open_second) return p;
+    }
+    if (depth != 0 && end[-1] == close_first) return end - 1;
+    return end;
+  }
+
   DelimiterMatcher opener;
   DelimiterMatcher closer;
   std::uint64_t depth;

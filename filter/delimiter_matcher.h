@@ -30,10 +30,10 @@ class DelimiterMatcher {
     return false;
   }
 
-  // True while no leading part of the delimiter is matched; then a byte other
-  // than FirstByte() leaves the matcher exactly as it is.
+  // True while no leading part of the delimiter is matched.
   bool Idle() const { return position == 0; }
-  char FirstByte() const { return pattern[0]; }
+  int Length() const { return length; }
+  char ByteAt(int index) const { return pattern[index]; }
 
  private:
   char pattern[kCapacity];

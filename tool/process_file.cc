@@ -48,6 +48,9 @@ FileResult ProcessFile(const char* path, Console& console,
     console.OpenFailed(path);
     return FileResult::kNotOpened;
   }
+  // The rewriter buffers for itself. Unbuffered, each replacement goes
+  // straight to its offset, and a reposition never reads a buffer back in.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   bool rewritten = RewriteStream(file, ops);
   bool closed = ops.close(file) == 0;
   if (!rewritten || !closed) {

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Whole-process benchmarks: the tool beside a baseline on the same files,
+# in alternating runs, with the median of each and their ratio.
+#
+#   bench/run.sh            all four figures
+#   RUNS=5 bench/run.sh     fewer runs of each
+#
+# (a) a ~1 GiB C file with nothing to rewrite, against wc -l;
+# (b) every .c and .h of the Linux sources through xargs -0, against
+#     xargs -0 wc -l (Debian's linux-source package, installed and unpacked
+#     on first use; needs root);
+# (c) a 256 MiB file with one nested comment in every KiB, in MB/s;
+# (d) peak resident memory on an 11-byte, a 1 GiB and a 4.5 GiB file.
+# Scratch files go to $BENCH_DIR (default /tmp/unnest-bench, about 7 GiB of
+# disk, most of it sparse).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-11}
+work=${BENCH_DIR:-/tmp/unnest-bench}
+mkdir -p "$work"
+
+cmake --preset bench > /dev/null
+cmake --build --preset bench > /dev/null
+tool=$root/build/bench/unnest
+
+# Seconds taken by one run of a command, its output discarded.
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" < /dev/null > /dev/null
+  local end=$EPOCHREALTIME
+  echo "$end - $start" | bc -l
+}
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# compare LABEL PREPARE -- BASELINE... -- TOOL...: alternate the two commands,
+# running PREPARE (untimed) before each run of either.
+compare() {
+  local label=$1 prepare=$2
+  shift 3
+  local baseline=() tool_command=()
+  while [[ $1 != -- ]]; do baseline+=("$1"); shift; done
+  shift
+  tool_command=("$@")
+  local base_times=() tool_times=()
+  for ((i = 0; i < runs; i++)); do
+    $prepare
+    base_times+=("$(seconds "${baseline[@]}")")
+    $prepare
+    tool_times+=("$(seconds "${tool_command[@]}")")
+  done
+  base_median=$(printf '%s\n' "${base_times[@]}" | median)
+  tool_median=$(printf '%s\n' "${tool_times[@]}" | median)
+  ratio=$(echo "$tool_median / $base_median" | bc -l)
+  printf '%s: unnest %.3f s, baseline %.3f s, ratio %.2f\n' \
+    "$label" "$tool_median" "$base_median" "$ratio"
+}
+
+nothing() { :; }
+
+# Real C text with nothing left to rewrite: sources concatenated, then passed
+# through the tool once.
+c_text_unit() {
+  if [[ -d $work/linux ]]; then
+    find "$work/linux/kernel" -name '*.c' -print0 | xargs -0 cat
+  else
+    cat /usr/include/*.h "$root"/tool/*.cc "$root"/filter/*.cc
+  fi
+}
+
+# --- (b) first, since (a) takes its text from the same sources.
+linux_tree() {
+  if [[ -d $work/linux ]]; then return 0; fi
+  local tarball
+  tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | head -1 || true)
+  if [[ -z $tarball && $(id -u) -eq 0 ]]; then
+    apt-get install -y linux-source > /dev/null
+    tarball=$(ls /usr/src/linux-source-*.tar.xz | head -1)
+  fi
+  [[ -n $tarball ]] || return 1
+  mkdir -p "$work/linux.tmp"
+  tar -xJf "$tarball" -C "$work/linux.tmp" --strip-components=1
+  mv "$work/linux.tmp" "$work/linux"
+}
+if linux_tree; then
+  (cd "$work/linux" && find . -name '*.[ch]' -type f -print0) > "$work/files0"
+  count=$(tr -cd '\0' < "$work/files0" | wc -c)
+  echo "(b) $count C files from the Linux sources"
+  # The first pass rewrites the nests the tree holds; every run after it
+  # meets what a user's second run would.
+  (cd "$work/linux" && xargs -0 "$tool" < "$work/files0" > /dev/null)
+  in_tree() { (cd "$work/linux" && "$@"); }
+  compare "(b) xargs -0 over $count files, against xargs -0 wc -l" nothing -- \
+    in_tree xargs -0 -a "$work/files0" wc -l -- \
+    in_tree xargs -0 -a "$work/files0" "$tool"
+else
+  echo "(b) skipped: no Linux sources (install linux-source as root)"
+fi
+
+# --- (a) one ~1 GiB C file with nothing to rewrite.
+big=$work/big.c
+if [[ ! -f $big ]]; then
+  c_text_unit > "$work/unit.c"
+  : > "$big.tmp"
+  while (($(stat -c %s "$big.tmp") < 1 << 30)); do cat "$work/unit.c" >> "$big.tmp"; done
+  "$tool" "$big.tmp" < /dev/null > /dev/null
+  mv "$big.tmp" "$big"
+fi
+cat "$big" > /dev/null  # both read it from the page cache
+compare "(a) $(($(stat -c %s "$big") >> 20)) MiB C file, against wc -l" nothing -- \
+  wc -l "$big" -- "$tool" "$big"
+
+# --- (c) 256 MiB with one nested comment in every KiB, rewritten each run.
+dense=$work/dense.c
+if [[ ! -f $dense.orig ]]; then
+  {
+    printf '/* outer /* inner */ still outer */\n'
+    printf 'x%.0s' {1..986}
+    printf '\n'
+  } > "$work/dense-unit.c"
+  for _ in {1..16}; do cat "$work/dense-unit.c"; done > "$work/dense-16k.c"
+  for _ in {1..16384}; do cat "$work/dense-16k.c"; done > "$dense.orig"
+fi
+fresh_dense() { cp "$dense.orig" "$dense"; }
+compare "(c) 256 MiB, a nest in every KiB, against wc -l" fresh_dense -- \
+  wc -l "$dense" -- "$tool" "$dense"
+mb_per_s=$(echo "$(stat -c %s "$dense") / 1000000 / $tool_median" | bc -l)
+printf '(c) %.0f MB/s\n' "$mb_per_s"
+cmp -s "$dense" <(sed 's|/\* inner \*/|/  inner * |' "$dense.orig") ||
+  echo "(c) WRONG RESULT"
+
+# --- (d) peak resident memory.
+printf '/* /* */ */' > "$work/small.c"
+huge=$work/huge.c
+if [[ ! -f $huge ]]; then
+  truncate -s $((9 << 29)) "$huge"
+  printf '/* /* */ */' >> "$huge"
+fi
+peak_kib() { /usr/bin/time -f %M "$tool" "$1" < /dev/null 2>&1 > /dev/null | tail -1; }
+small_kib=$(peak_kib "$work/small.c")
+big_kib=$(peak_kib "$big")
+huge_kib=$(peak_kib "$huge")
+printf '(d) peak RSS: 11 bytes %d KiB, 1 GiB %d KiB, 4.5 GiB %d KiB; 4.5 GiB minus 11 bytes: %d KiB\n' \
+  "$small_kib" "$big_kib" "$huge_kib" $((huge_kib - small_kib))
