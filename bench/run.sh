@@ -28,7 +28,7 @@ seconds() {
   local start=$EPOCHREALTIME
   "$@" < /dev/null > /dev/null
   local end=$EPOCHREALTIME
-  echo "$end - $start" | bc -l
+  awk -v start="$start" -v end="$end" 'BEGIN {print end - start}' 
 }
 
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
@@ -51,7 +51,7 @@ compare() {
   done
   base_median=$(printf '%s\n' "${base_times[@]}" | median)
   tool_median=$(printf '%s\n' "${tool_times[@]}" | median)
-  ratio=$(echo "$tool_median / $base_median" | bc -l)
+  ratio=$(awk -v t="$tool_median" -v b="$base_median" 'BEGIN {print t / b}')
   printf '%s: unnest %.3f s, baseline %.3f s, ratio %.2f\n' \
     "$label" "$tool_median" "$base_median" "$ratio"
 }
@@ -124,7 +124,8 @@ fi
 fresh_dense() { cp "$dense.orig" "$dense"; }
 compare "(c) 256 MiB, a nest in every KiB, against wc -l" fresh_dense -- \
   wc -l "$dense" -- "$tool" "$dense"
-mb_per_s=$(echo "$(stat -c %s "$dense") / 1000000 / $tool_median" | bc -l)
+mb_per_s=$(awk -v size="$(stat -c %s "$dense")" -v t="$tool_median" \
+  'BEGIN {print size / 1e6 / t}')
 printf '(c) %.0f MB/s\n' "$mb_per_s"
 cmp -s "$dense" <(sed 's|/\* inner \*/|/  inner * |' "$dense.orig") ||
   echo "(c) WRONG RESULT"

@@ -18,7 +18,8 @@
 // discards the other's partial match. Closers outside a comment are ignored.
 //
 // TranslateRange() gives exactly the result of calling Translate() on every
-// byte of a range, but passes over runs of bytes that cannot matter at once.
+// byte of a range, and leaves the same state, but passes over the bytes that
+// cannot matter without looking at each.
 class CommentNestingFilter {
  public:
   static constexpr char kReplacement = ' ';
@@ -48,42 +49,36 @@ class CommentNestingFilter {
     return c;
   }
 
-  // Returns the first byte of [begin, end) from which the walk must go byte
-  // by byte, or end. Translating the bytes before it would change none of
-  // them, and translating the returned byte next gives the same byte and the
-  // same state whether or not they were fed first.
-  //
-  // With two-byte delimiters and no partial match, a byte can matter only as
-  // the start of a whole delimiter, or as the range's last byte, whose
-  // successor is not yet known. Outside a comment only openers count, since
-  // the closer is not fed there.
-  const char* SkipInert(const char* begin, const char* end) const {
-    if (!opener.Idle() || !closer.Idle()) return begin;
-    if (opener.Length() != 2 || closer.Length() != 2) return begin;
-    const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
-    const char close_first = closer.ByteAt(0), close_second = closer.ByteAt(1);
-    if (begin == end) return end;
-    if (depth == 0 || close_second == open_first) {
-      return SkipToAnchoredPair(begin, end, open_first, open_second,
-                                close_first);
-    }
-    const char* found = FindEitherPair(begin, end, open_first, open_second,
-                                       close_first, close_second);
-    if (found != end) return found;
-    const char last = end[-1];
-    return last == open_first || last == close_first ? end - 1 : end;
-  }
-
   // Feeds every byte of [begin, end) in order. For each byte whose translation
   // differs, calls on_change(position, replacement); if that returns false the
   // walk stops there and TranslateRange returns false.
+  //
+  // With two-byte delimiters and no partial match, a byte can matter only as
+  // the start of a whole delimiter, or as the range's last byte, whose
+  // successor is not yet known: the walk searches for the next delimiter,
+  // steps over it whole and searches on. Outside a comment only openers
+  // count, since the closer is not fed there.
   template <typename OnChange>
   bool TranslateRange(const char* begin, const char* end, OnChange on_change) {
+    const bool pairs = opener.Length() == 2 && closer.Length() == 2;
+    ByteFinder anchors(opener.ByteAt(0));
     const char* p = begin;
-    while ((p = SkipInert(p, end)) != end) {
-      char translated = Translate(*p);
-      if (translated != *p && !on_change(p, translated)) return false;
-      ++p;
+    while (p != end) {
+      if (!pairs || !opener.Idle() || !closer.Idle()) {
+        if (!TranslateAt(p, on_change)) return false;
+        ++p;
+        continue;
+      }
+      const char* pair = NextPair(p, end, anchors);
+      if (pair == end) {
+        const char last = end[-1];
+        if (last == opener.ByteAt(0) || (depth != 0 && last == closer.ByteAt(0))) {
+          return TranslateAt(end - 1, on_change);
+        }
+        return true;
+      }
+      if (!StepOverPair(pair, on_change)) return false;
+      p = pair + 2;
     }
     return true;
   }
@@ -92,20 +87,44 @@ class CommentNestingFilter {
   std::uint64_t Depth() const { return depth; }
 
  private:
-  // SkipInert where every delimiter that counts holds the opener's first
-  // byte, the anchor: outside a comment only openers count, and inside one
-  // the closer ends with the anchor (as "*/" ends with the '/' of "/*"). The
-  // anchor is rare in C text, so the search looks for it alone and checks
-  // its neighbours.
-  const char* SkipToAnchoredPair(const char* begin, const char* end,
-                                 char anchor, char open_second,
-                                 char close_first) const {
-    for (const char* p = begin; (p = FindByte(p, end, anchor)) != end; ++p) {
-      if (depth != 0 && p != begin && p[-1] == close_first) return p - 1;
-      if (p + 1 == end || p[1] == open_second) return p;
+  template <typename OnChange>
+  bool TranslateAt(const char* p, OnChange& on_change) {
+    char translated = Translate(*p);
+    return translated == *p || on_change(p, translated);
+  }
+
+  // The first place in [p, end - 1) where a whole delimiter that counts
+  // starts, or end. When every such delimiter holds the opener's first byte,
+  // the anchor, the search looks for that byte alone and checks its
+  // neighbours: outside a comment only openers count, and "*/" ends with the
+  // '/' that begins "/*". The anchor is rare in C text.
+  const char* NextPair(const char* p, const char* end, ByteFinder& anchors) {
+    const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
+    const char close_first = closer.ByteAt(0), close_second = closer.ByteAt(1);
+    if (depth == 0 || close_second == open_first) {
+      for (const char* q = p; (q = anchors.Next(q, end)) != end; ++q) {
+        if (depth != 0 && q != p && q[-1] == close_first) return q - 1;
+        if (q + 1 != end && q[1] == open_second) return q;
+      }
+      return end;
     }
-    if (depth != 0 && end[-1] == close_first) return end - 1;
-    return end;
+    return FindEitherPair(p, end, open_first, open_second, close_first,
+                          close_second);
+  }
+
+  // Translate() of both bytes of the delimiter at p, from a state with no
+  // partial match: both matchers end with none again. Where the two texts
+  // are the same the opener wins, as it does there.
+  template <typename OnChange>
+  bool StepOverPair(const char* p, OnChange& on_change) {
+    if (p[0] == opener.ByteAt(0) && p[1] == opener.ByteAt(1)) {
+      std::uint64_t old_depth = depth++;
+      if (old_depth == 0 || p[1] == kReplacement) return true;
+    } else {
+      --depth;
+      if (depth == 0 || p[1] == kReplacement) return true;
+    }
+    return on_change(p + 1, kReplacement);
   }
 
   DelimiterMatcher opener;

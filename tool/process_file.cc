@@ -20,6 +20,8 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
     std::size_t size = ops.read(chunk, kChunkSize, file);
     if (size < kChunkSize && ops.failed(file)) return false;
     if (size == 0) return true;
+    // A short read without an error is the end of the file.
+    bool at_end = size < kChunkSize;
 
     bool wrote = false;
     bool ok = filter.TranslateRange(
@@ -33,9 +35,9 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
         });
     if (!ok) return false;
     chunk_offset += size;
-    // A write must be followed by a reposition before the next read; it also
-    // pushes the written byte out, so a failure shows here.
-    if (wrote && ops.seek(file, chunk_offset) != 0) return false;
+    // A write must be followed by a reposition before the next read.
+    if (wrote && !at_end && ops.seek(file, chunk_offset) != 0) return false;
+    if (at_end) return true;
   }
 }
 

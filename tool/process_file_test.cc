@@ -178,9 +178,11 @@ TEST_F(ProcessFileTest, ReportsPathsThatAreNotRegularFiles) {
 // Each failing stream call ends the file with the unfinished line. Every
 // replacement made before it is whole, and nothing lands anywhere else.
 TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
-  const std::string before = "/* /* */ /* */ */ tail";
-  const std::string done = "/* /  *  /  *  */ tail";
-  const std::string first_only = "/* /  */ /* */ */ tail";
+  // Longer than one read, so that reading goes on after the replacements.
+  const std::string tail(300000, 'x');
+  const std::string before = "/* /* */ /* */ */" + tail;
+  const std::string done = "/* /  *  /  *  */" + tail;
+  const std::string first_only = "/* /  */ /* */ */" + tail;
   struct {
     const char* name;
     Probe faults;
