@@ -53,6 +53,53 @@ exec 9>&-
 wait "$tool_pid"
 check "exit status after the line" [ $? -eq 0 ]
 
+# Many paths on one command line: all done, in order. A Windows command line
+# holds at most 32767 characters, so under an emulator there are fewer.
+many=10000
+(( ${#tool[@]} > 1 )) && many=2000
+mkdir many
+paths=()
+for ((i = 1; i <= many; i++)); do
+  printf '/* /* */ */' > "many/$i.c"
+  paths+=("many/$i.c")
+done
+{
+  printf 'Ｃ言語コメントのゾペリム！\n%s個のファイルを処理します\n' "$many"
+  for ((i = 1; i <= many; i++)); do
+    printf '%s個目ファイル many/%s.c を処理してます。\n' "$i" "$i"
+  done
+  printf '終わったよ。なんか押して\t'
+} | iconv -f UTF-8 -t CP932 > many.expected
+[[ ${#tool[@]} -gt 1 ]] && perl -pi -e 's/\n/\r\n/g' many.expected
+"${tool[@]}" "${paths[@]}" < /dev/null > many.out
+check "$many paths printed in order" cmp -s many.expected many.out
+all_rewritten() {
+  cmp -s <(cat "${paths[@]}") <(for ((i = 1; i <= many; i++)); do printf '/* /  *  */'; done)
+}
+check "$many paths all rewritten" all_rewritten
+
+# Memory stays flat with the number of paths: peak resident memory, read
+# while the tool waits at its prompt, for one path and for all of them.
+peak_kib() {  # peak_kib PATH...
+  rm -f peak.in
+  mkfifo peak.in
+  "${tool[@]}" "$@" < peak.in > peak.out &
+  local pid=$! peak
+  exec 8> peak.in
+  for _ in $(seq 600); do ends_with_prompt peak.out && break; sleep 0.05; done
+  peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+  printf '\n' >&8
+  exec 8>&-
+  wait "$pid"
+  echo "$peak"
+}
+if (( ${#tool[@]} == 1 )) && [[ -r /proc/self/status ]]; then
+  one=$(peak_kib many/1.c)
+  all=$(peak_kib "${paths[@]}")
+  echo "peak resident memory: 1 path ${one} KiB, $many paths ${all} KiB"
+  check "memory flat over $many paths" [ $((all - one)) -lt 1024 ]
+fi
+
 # Nothing goes to standard error.
 "${tool[@]}" missing.c < /dev/null > /dev/null 2> errors.out
 check "nothing on stderr" [ ! -s errors.out ]

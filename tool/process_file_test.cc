@@ -138,6 +138,8 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
        std::string("/*\0/ \0* \0*/", 11)},
       {"300 deep", Repeat("/*", 300) + Repeat("*/", 300),
        "/*" + Repeat("/ ", 299) + Repeat("* ", 299) + "*/"},
+      {"100000 deep, across reads", Repeat("/*", 100000) + Repeat("*/", 100000),
+       "/*" + Repeat("/ ", 99999) + Repeat("* ", 99999) + "*/"},
       // Nests across the rewriter's read chunks.
       {"nests across chunks", "/*" + big_plain + "*/",
        "/*" + Repeat("int x; /  one * \n", 20000) + "*/"},

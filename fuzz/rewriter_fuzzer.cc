@@ -1,0 +1,105 @@
+// Rewrites a temporary file holding the input while one chosen stream call
+// fails, then checks the file against the byte-at-a-time result: every
+// replacement before the failure is there, none after it, no other byte
+// changed, and the unfinished line printed exactly when a call failed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "filter/comment_nesting_filter.h"
+#include "tool/console.h"
+#include "tool/process_file.h"
+
+namespace {
+
+enum Fault { kNone, kRead, kSeek, kPut, kClose, kFaultCount };
+
+Fault fault = kNone;
+int fault_index = 0;
+int calls = 0;
+
+std::size_t Read(char* buffer, std::size_t size, std::FILE* file) {
+  if (fault == kRead && calls++ == fault_index) return 0;
+  return RealStreamOps().read(buffer, size, file);
+}
+bool Failed(std::FILE* file) {
+  return (fault == kRead && calls > fault_index) || RealStreamOps().failed(file);
+}
+int Seek(std::FILE* file, std::uint64_t offset) {
+  if (fault == kSeek && calls++ == fault_index) return -1;
+  return RealStreamOps().seek(file, offset);
+}
+int Put(int byte, std::FILE* file) {
+  if (fault == kPut && calls++ == fault_index) return EOF;
+  return RealStreamOps().put(byte, file);
+}
+int Close(std::FILE* file) {
+  int result = RealStreamOps().close(file);
+  return fault == kClose ? EOF : result;
+}
+const StreamOps kOps = {Read, Failed, Seek, Put, Close};
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string ReadAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size < 2) return 0;
+  fault = static_cast<Fault>(data[0] % kFaultCount);
+  fault_index = data[1] % 8;
+  calls = 0;
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  // Where the byte-at-a-time filter changes a byte, in order.
+  CommentNestingFilter filter("/*", "*/");
+  std::vector<std::size_t> changes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (filter.Translate(text[i]) != text[i]) changes.push_back(i);
+  }
+  // The input is smaller than one read, so the calls are: one read, then a
+  // reposition and a write for each change, then the close.
+  std::size_t kept = changes.size();
+  bool fails = fault == kClose;
+  if (fault == kRead && fault_index == 0) kept = 0, fails = true;
+  if ((fault == kSeek || fault == kPut) &&
+      static_cast<std::size_t>(fault_index) < changes.size()) {
+    kept = static_cast<std::size_t>(fault_index);
+    fails = true;
+  }
+  std::string expected = text;
+  for (std::size_t i = 0; i < kept; ++i) expected[changes[i]] = ' ';
+
+  char path[] = "/tmp/unnest-fuzz-XXXXXX";
+  int fd = mkstemp(path);
+  Check(fd >= 0);
+  Check(write(fd, text.data(), text.size()) ==
+        static_cast<ssize_t>(text.size()));
+  close(fd);
+
+  std::FILE* output = std::tmpfile();
+  Console console(output, ConsoleEncoding::kShiftJis);
+  FileResult result = ProcessFile(path, console, kOps);
+  long printed = std::ftell(output);
+  std::fclose(output);
+
+  Check(ReadAll(path) == expected);
+  Check((result == FileResult::kUnfinished) == fails);
+  Check(fails ? printed > 0 : printed == 0);
+  unlink(path);
+  return 0;
+}
