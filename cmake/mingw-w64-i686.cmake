@@ -18,4 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT "-msse2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine quiet, and in a Japanese locale so that its ANSI code page is 932, as
+# on a Japanese Windows.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  env WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine)

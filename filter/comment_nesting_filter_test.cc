@@ -147,8 +147,7 @@ TEST(CommentNestingFilterTest, RangesMatchByteByByteOnRandomTexts) {
 // Real sources, each wrapped whole in one more comment so that every comment
 // inside becomes nested.
 TEST(CommentNestingFilterTest, RangesMatchByteByByteOnRealSources) {
-  const char* source_dir = std::getenv("UNNEST_SOURCE_DIR");
-  if (source_dir == nullptr) GTEST_SKIP() << "UNNEST_SOURCE_DIR not set";
+  const char* source_dir = UNNEST_SOURCE_DIR;
   int files = 0;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(source_dir)) {

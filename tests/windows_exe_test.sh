@@ -2,9 +2,12 @@
 # The Windows exe itself: what it links against, and file names and devices
 # as a Japanese Windows passes them, run under Wine.
 #
-#   windows_exe_test.sh OBJDUMP RUNNER TOOL
+#   windows_exe_test.sh OBJDUMP RUNNER... TOOL
 set -u
-objdump=$1 runner=$2 tool=$3
+objdump=$1
+shift
+run=("$@")
+tool=${run[-1]}
 
 failures=0 passed=0
 check() {  # check NAME CONDITION...
@@ -38,7 +41,7 @@ sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 # other as the system's conversion gives it.
 printf '/* /* */ */\r\n' > '日本語.c'
 printf '/* /* */ */\r\n' > '한국어.c'
-"$runner" "$tool" '日本語.c' '한국어.c' NUL CON nul.c < /dev/null > out.bin
+"${run[@]}" '日本語.c' '한국어.c' NUL CON nul.c < /dev/null > out.bin
 check "exit status" [ $? -eq 0 ]
 check "japanese name rewritten" [ "$(cat '日本語.c')" = $'/* /  *  */\r' ]
 check "name outside cp932 rewritten" [ "$(cat '한국어.c')" = $'/* /  *  */\r' ]
