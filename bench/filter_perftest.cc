@@ -73,10 +73,16 @@ void ByteByByte(benchmark::State& state, const std::string& text) {
                           static_cast<std::int64_t>(text.size()));
 }
 
-void BM_SkippingTypical(benchmark::State& state) { Skipping(state, TypicalText()); }
+void BM_SkippingTypical(benchmark::State& state) {
+  Skipping(state, TypicalText());
+}
 void BM_SkippingDense(benchmark::State& state) { Skipping(state, DenseText()); }
-void BM_ByteByByteTypical(benchmark::State& state) { ByteByByte(state, TypicalText()); }
-void BM_ByteByByteDense(benchmark::State& state) { ByteByByte(state, DenseText()); }
+void BM_ByteByByteTypical(benchmark::State& state) {
+  ByteByByte(state, TypicalText());
+}
+void BM_ByteByByteDense(benchmark::State& state) {
+  ByteByByte(state, DenseText());
+}
 
 BENCHMARK(BM_SkippingTypical);
 BENCHMARK(BM_SkippingDense);

@@ -14,9 +14,8 @@ namespace {
   return p;
 }
 
-const char* FindEitherPairBytewise(const char* p, const char* end,
-                                   char a_first, char a_second, char b_first,
-                                   char b_second) {
+const char* FindEitherPairBytewise(const char* p, const char* end, char a_first,
+                                   char a_second, char b_first, char b_second) {
   if (end - p < 2) return end;
   for (const char* last = end - 1; p != last; ++p) {
     if ((p[0] == a_first && p[1] == a_second) ||
@@ -97,8 +96,10 @@ const char* FindEitherPair(const char* begin, const char* end, char a_first,
   while (end - p >= 17) {
     __m128i here = Load(p);
     __m128i next = Load(p + 1);
-    __m128i a = _mm_and_si128(_mm_cmpeq_epi8(here, a0), _mm_cmpeq_epi8(next, a1));
-    __m128i b = _mm_and_si128(_mm_cmpeq_epi8(here, b0), _mm_cmpeq_epi8(next, b1));
+    __m128i a =
+        _mm_and_si128(_mm_cmpeq_epi8(here, a0), _mm_cmpeq_epi8(next, a1));
+    __m128i b =
+        _mm_and_si128(_mm_cmpeq_epi8(here, b0), _mm_cmpeq_epi8(next, b1));
     unsigned mask = Mask(_mm_or_si128(a, b));
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;

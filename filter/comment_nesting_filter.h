@@ -72,7 +72,8 @@ class CommentNestingFilter {
       const char* pair = NextPair(p, end, anchors);
       if (pair == end) {
         const char last = end[-1];
-        if (last == opener.ByteAt(0) || (depth != 0 && last == closer.ByteAt(0))) {
+        if (last == opener.ByteAt(0) ||
+            (depth != 0 && last == closer.ByteAt(0))) {
           return TranslateAt(end - 1, on_change);
         }
         return true;

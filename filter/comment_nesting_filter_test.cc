@@ -25,12 +25,11 @@ std::string TranslateWithSkips(CommentNestingFilter& filter,
                                const std::string& text) {
   std::string out = text;
   const char* base = text.data();
-  filter.TranslateRange(base, base + text.size(),
-                        [&](const char* where, char replacement) {
-                          out[static_cast<std::size_t>(where - base)] =
-                              replacement;
-                          return true;
-                        });
+  filter.TranslateRange(
+      base, base + text.size(), [&](const char* where, char replacement) {
+        out[static_cast<std::size_t>(where - base)] = replacement;
+        return true;
+      });
   return out;
 }
 

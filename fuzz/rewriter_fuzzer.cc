@@ -2,6 +2,8 @@
 // fails, then checks the file against the byte-at-a-time result: every
 // replacement before the failure is there, none after it, no other byte
 // changed, and the unfinished line printed exactly when a call failed.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
@@ -29,7 +30,8 @@ std::size_t Read(char* buffer, std::size_t size, std::FILE* file) {
   return RealStreamOps().read(buffer, size, file);
 }
 bool Failed(std::FILE* file) {
-  return (fault == kRead && calls > fault_index) || RealStreamOps().failed(file);
+  return (fault == kRead && calls > fault_index) ||
+         RealStreamOps().failed(file);
 }
 int Seek(std::FILE* file, std::uint64_t offset) {
   if (fault == kSeek && calls++ == fault_index) return -1;

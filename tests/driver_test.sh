@@ -93,7 +93,8 @@ peak_kib() {  # peak_kib PATH...
   wait "$pid"
   echo "$peak"
 }
-if (( ${#tool[@]} == 1 )) && [[ -r /proc/self/status ]]; then
+if (( ${#tool[@]} == 1 )) && [[ -r /proc/self/status ]] &&
+   [[ -z ${UNNEST_SKIP_MEMORY_CHECK:-} ]]; then
   one=$(peak_kib many/1.c)
   all=$(peak_kib "${paths[@]}")
   echo "peak resident memory: 1 path ${one} KiB, $many paths ${all} KiB"

@@ -3,8 +3,8 @@
 
 #include "tool/console.h"
 #include "tool/driver.h"
-#include "tool/platform.h"
 #include "tool/platform-win32.h"
+#include "tool/platform.h"
 
 // The UTF-16 command line, so that names outside the ANSI code page survive.
 int wmain(int argc, wchar_t** argv) {

@@ -1,3 +1,5 @@
+#include "tool/platform-win32.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "tool/platform.h"
-#include "tool/platform-win32.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
   return out;
 }
 
-ConsoleEncoding EncodingForConsole(bool is_console,
-                                   unsigned output_code_page) {
+ConsoleEncoding EncodingForConsole(bool is_console, unsigned output_code_page) {
   if (!is_console || output_code_page == kShiftJisCodePage) {
     return ConsoleEncoding::kShiftJis;
   }
@@ -66,8 +66,8 @@ std::FILE* OpenRegularFileForUpdate(const char* path) {
     CloseHandle(handle);
     return nullptr;
   }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                           _O_RDWR | _O_BINARY);
+  int fd =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
     return nullptr;

@@ -54,8 +54,7 @@ TEST(PlatformWin32Test, OpensNamesOutsideTheAnsiCodePage) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(std::fgetc(file), 'x');
     std::fclose(file);
-    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(path.data(), path.size()).c_str()),
-              path);
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(path.data(), path.size()).c_str()), path);
   }
 }
 

@@ -30,8 +30,7 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
               chunk_offset + static_cast<std::uint64_t>(where - chunk);
           if (ops.seek(file, offset) != 0) return false;
           wrote = true;
-          return ops.put(static_cast<unsigned char>(replacement), file) !=
-                 EOF;
+          return ops.put(static_cast<unsigned char>(replacement), file) != EOF;
         });
     if (!ok) return false;
     chunk_offset += size;

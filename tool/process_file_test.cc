@@ -93,7 +93,8 @@ TEST_F(ProcessFileTest, LeavesAFileWithoutNestsUntouched) {
   std::string content =
       "/* \x93\xfa\x96\x7b\x8c\xea */ int a = 2 * 3 / 4; // */ x\r\n";
   WriteFileBytes(path, content);
-  auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  auto long_ago =
+      fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   fs::last_write_time(fs::u8path(path), long_ago);
   auto before = fs::last_write_time(fs::u8path(path));  // as stored
 
@@ -129,8 +130,8 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
        "/* \x93\xfa /  \x96\x7b *  \x8c\xea */"},
       {"ends in an inner closer", "/* /* */", "/* /  * "},
       {"second pass", "x /* a /  b *  c */ y", "x /* a /  b *  c */ y"},
-      {"every byte value around nests", all + "/*" + all + "/*" + all + "*/" +
-                                            all + "*/" + all,
+      {"every byte value around nests",
+       all + "/*" + all + "/*" + all + "*/" + all + "*/" + all,
        all + "/*" + all + "/ " + all + "* " + all + "*/" + all},
       {"crlf and ctrl-z", "/*\r\n\x1a/*\r\n*/\x1a\r\n*/\x1a",
        "/*\r\n\x1a/ \r\n* \x1a\r\n*/\x1a"},
@@ -190,19 +191,55 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
     Probe faults;
     std::string after;
   } cases[] = {
-      {"read at the start", [] { Probe p; p.fail_read_at = 0; return p; }(),
+      {"read at the start",
+       [] {
+         Probe p;
+         p.fail_read_at = 0;
+         return p;
+       }(),
        before},
       {"seek at the first change",
-       [] { Probe p; p.fail_seek_at = 0; return p; }(), before},
+       [] {
+         Probe p;
+         p.fail_seek_at = 0;
+         return p;
+       }(),
+       before},
       {"seek at a later change",
-       [] { Probe p; p.fail_seek_at = 1; return p; }(), first_only},
+       [] {
+         Probe p;
+         p.fail_seek_at = 1;
+         return p;
+       }(),
+       first_only},
       {"seek back to reading",
-       [] { Probe p; p.fail_seek_at = 4; return p; }(), done},
+       [] {
+         Probe p;
+         p.fail_seek_at = 4;
+         return p;
+       }(),
+       done},
       {"write at the first change",
-       [] { Probe p; p.fail_put_at = 0; return p; }(), before},
+       [] {
+         Probe p;
+         p.fail_put_at = 0;
+         return p;
+       }(),
+       before},
       {"write at a later change",
-       [] { Probe p; p.fail_put_at = 1; return p; }(), first_only},
-      {"close", [] { Probe p; p.fail_close = true; return p; }(), done},
+       [] {
+         Probe p;
+         p.fail_put_at = 1;
+         return p;
+       }(),
+       first_only},
+      {"close",
+       [] {
+         Probe p;
+         p.fail_close = true;
+         return p;
+       }(),
+       done},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

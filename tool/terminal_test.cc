@@ -1,12 +1,11 @@
 // The built tool on a terminal and redirected: UTF-8 texts on a UTF-8
 // terminal, the Shift_JIS bytes everywhere else.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -92,7 +91,8 @@ TEST(TerminalTest, OtherTerminalsAndRedirectionGetShiftJis) {
       "\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\n" +
       kShiftJisPrompt;
   std::string on_terminal;
-  for (char c : shift_jis) on_terminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : shift_jis)
+    on_terminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
 
   EXPECT_EQ(RunTool("C", true, kShiftJisPrompt), on_terminal);
   EXPECT_EQ(RunTool("C.UTF-8", false, kShiftJisPrompt), shift_jis);

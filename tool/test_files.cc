@@ -12,9 +12,8 @@ TemporaryDirectory::TemporaryDirectory() {
   static std::atomic<unsigned> counter{0};
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
-    root = fs::temp_directory_path() /
-           ("unnest-test-" + std::to_string(stamp) + "-" +
-            std::to_string(counter++));
+    root = fs::temp_directory_path() / ("unnest-test-" + std::to_string(stamp) +
+                                        "-" + std::to_string(counter++));
     if (fs::create_directory(root)) return;
   }
 }
