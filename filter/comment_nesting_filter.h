@@ -60,26 +60,46 @@ class CommentNestingFilter {
   // count, since the closer is not fed there.
   template <typename OnChange>
   bool TranslateRange(const char* begin, const char* end, OnChange on_change) {
-    const bool pairs = opener.Length() == 2 && closer.Length() == 2;
-    ByteFinder anchors(opener.ByteAt(0));
     const char* p = begin;
-    while (p != end) {
-      if (!pairs || !opener.Idle() || !closer.Idle()) {
+    // A partial match left by the range before resolves byte by byte.
+    while (p != end && (!opener.Idle() || !closer.Idle())) {
+      if (!TranslateAt(p, on_change)) return false;
+      ++p;
+    }
+    if (p == end) return true;
+    if (opener.Length() != 2 || closer.Length() != 2) {
+      for (; p != end; ++p) {
         if (!TranslateAt(p, on_change)) return false;
-        ++p;
-        continue;
       }
-      const char* pair = NextPair(p, end, anchors);
-      if (pair == end) {
-        const char last = end[-1];
-        if (last == opener.ByteAt(0) ||
-            (depth != 0 && last == closer.ByteAt(0))) {
-          return TranslateAt(end - 1, on_change);
-        }
-        return true;
-      }
-      if (!StepOverPair(pair, on_change)) return false;
+      return true;
+    }
+    // From here on no partial match is ever left between delimiters, so only
+    // the depth changes, kept in a local while the walk runs.
+    const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
+    const char close_first = closer.ByteAt(0);
+    ByteFinder anchors(open_first);
+    std::uint64_t open_count = depth;
+    for (;;) {
+      const char* pair = NextPair(p, end, open_count, anchors);
+      if (pair == end) break;
       p = pair + 2;
+      // Stepping over a whole delimiter gives what Translate() gives for its
+      // two bytes; where the two texts are the same the opener wins, as it
+      // does there.
+      const bool opens = pair[0] == open_first && pair[1] == open_second;
+      const bool inner = opens ? open_count++ != 0 : --open_count != 0;
+      if (inner && pair[1] != kReplacement) {
+        depth = open_count;
+        if (!on_change(pair + 1, kReplacement)) return false;
+      }
+    }
+    depth = open_count;
+    // The last byte, unless a delimiter took it, may begin one that the next
+    // range completes.
+    if (p == end) return true;
+    const char last = end[-1];
+    if (last == open_first || (depth != 0 && last == close_first)) {
+      return TranslateAt(end - 1, on_change);
     }
     return true;
   }
@@ -95,37 +115,24 @@ class CommentNestingFilter {
   }
 
   // The first place in [p, end - 1) where a whole delimiter that counts
-  // starts, or end. When every such delimiter holds the opener's first byte,
-  // the anchor, the search looks for that byte alone and checks its
-  // neighbours: outside a comment only openers count, and "*/" ends with the
-  // '/' that begins "/*". The anchor is rare in C text.
-  const char* NextPair(const char* p, const char* end, ByteFinder& anchors) {
+  // starts, with open_count comments open, or end. When every such delimiter
+  // holds the opener's first byte, the anchor, the search looks for that
+  // byte alone and checks its neighbours: outside a comment only openers
+  // count, and "*/" ends with the '/' that begins "/*". The anchor is rare in
+  // C text.
+  const char* NextPair(const char* p, const char* end, std::uint64_t open_count,
+                       ByteFinder& anchors) const {
     const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
     const char close_first = closer.ByteAt(0), close_second = closer.ByteAt(1);
-    if (depth == 0 || close_second == open_first) {
+    if (open_count == 0 || close_second == open_first) {
       for (const char* q = p; (q = anchors.Next(q, end)) != end; ++q) {
-        if (depth != 0 && q != p && q[-1] == close_first) return q - 1;
+        if (open_count != 0 && q != p && q[-1] == close_first) return q - 1;
         if (q + 1 != end && q[1] == open_second) return q;
       }
       return end;
     }
     return FindEitherPair(p, end, open_first, open_second, close_first,
                           close_second);
-  }
-
-  // Translate() of both bytes of the delimiter at p, from a state with no
-  // partial match: both matchers end with none again. Where the two texts
-  // are the same the opener wins, as it does there.
-  template <typename OnChange>
-  bool StepOverPair(const char* p, OnChange& on_change) {
-    if (p[0] == opener.ByteAt(0) && p[1] == opener.ByteAt(1)) {
-      std::uint64_t old_depth = depth++;
-      if (old_depth == 0 || p[1] == kReplacement) return true;
-    } else {
-      --depth;
-      if (depth == 0 || p[1] == kReplacement) return true;
-    }
-    return on_change(p + 1, kReplacement);
   }
 
   DelimiterMatcher opener;
