@@ -6,17 +6,7 @@
 set -u
 tool=("$@")
 
-failures=0 passed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL $name"
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 work=$(mktemp -d)
 trap 'exec 9>&- 2>/dev/null; rm -rf "$work"' EXIT
@@ -105,5 +95,4 @@ fi
 "${tool[@]}" missing.c < /dev/null > /dev/null 2> errors.out
 check "nothing on stderr" [ ! -s errors.out ]
 
-echo "driver: $passed passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish "driver"

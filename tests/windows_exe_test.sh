@@ -9,17 +9,7 @@ shift
 run=("$@")
 tool=${run[-1]}
 
-failures=0 passed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL $name"
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # A 32-bit x86 console program that needs no DLL beyond the system's.
 headers=$(LC_ALL=C "$objdump" -p "$tool")
@@ -58,5 +48,4 @@ check "console bytes" cmp expected.bin out.bin ||
   diff <(od -c expected.bin) <(od -c out.bin) | head -20
 check "no file made for a device name" [ ! -e NUL -a ! -e nul.c -a ! -e CON ]
 
-echo "windows exe: $passed passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish "windows exe"

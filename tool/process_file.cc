@@ -7,9 +7,9 @@
 
 namespace {
 
-// Large enough that the C library reads straight into it, small enough for
-// any thread's stack.
-constexpr std::size_t kChunkSize = 128 * 1024;
+// Large enough that reads are few, small enough for any thread's stack (a
+// Windows main thread has 1 MiB).
+constexpr std::size_t kChunkSize = std::size_t{128} * 1024;
 
 // Rewrites the open stream; false when any stream call failed.
 bool RewriteStream(std::FILE* file, const StreamOps& ops) {
