@@ -48,4 +48,26 @@ check "console bytes" cmp expected.bin out.bin ||
   diff <(od -c expected.bin) <(od -c out.bin) | head -20
 check "no file made for a device name" [ ! -e NUL -a ! -e nul.c -a ! -e CON ]
 
+# On a console whose code page is not 932 the texts go out as UTF-16. Wine
+# makes a console of a terminal; with a UTF-8 locale its code page is not
+# 932, and it shows the UTF-16 texts as UTF-8.
+if command -v script > /dev/null; then
+  mkfifo console.in
+  WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 \
+    script -qec "wine $(printf '%q' "$tool") missing.c" /dev/null \
+    < console.in > console.out &
+  console_pid=$!
+  exec 7> console.in
+  for _ in $(seq 300); do
+    grep -q '終わったよ。なんか押して' console.out && break
+    sleep 0.1
+  done
+  printf '\r' >&7  # Enter, as a console reads it
+  exec 7>&-
+  wait "$console_pid"
+  check "console exit status" [ $? -eq 0 ]
+  check "utf-16 texts on a console" \
+    grep -q 'ファイル missing.c は開けませんでした。' console.out
+fi
+
 finish "windows exe"
