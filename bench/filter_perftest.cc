@@ -1,4 +1,4 @@
-// Filter throughput in bytes per second: the skipping walk that the tool uses
+// Filter throughput in MB/s: the skipping walk that the tool uses
 // beside feeding every byte to Translate(), on typical C text and on text
 // dense with nests.
 #include <benchmark/benchmark.h>
@@ -50,6 +50,12 @@ const std::string& DenseText() {
   return text;
 }
 
+void ReportMegabytesPerSecond(benchmark::State& state, std::size_t size) {
+  state.counters["MB"] = benchmark::Counter(
+      static_cast<double>(size) * static_cast<double>(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+
 void Skipping(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     CommentNestingFilter filter("/*", "*/");
@@ -58,8 +64,7 @@ void Skipping(benchmark::State& state, const std::string& text) {
                           [&](const char*, char) { return ++changes, true; });
     benchmark::DoNotOptimize(changes);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
+  ReportMegabytesPerSecond(state, text.size());
 }
 
 void ByteByByte(benchmark::State& state, const std::string& text) {
@@ -69,8 +74,7 @@ void ByteByByte(benchmark::State& state, const std::string& text) {
     for (char c : text) changes += filter.Translate(c) != c;
     benchmark::DoNotOptimize(changes);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
+  ReportMegabytesPerSecond(state, text.size());
 }
 
 void BM_SkippingTypical(benchmark::State& state) {
