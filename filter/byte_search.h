@@ -11,15 +11,10 @@
 // Returns the first p in [begin, end) holding wanted; end if there is none.
 const char* FindByte(const char* begin, const char* end, char wanted);
 
-// Returns the first p in [begin, end - 1) where a_first is followed by
-// a_second, or b_first by b_second; end if there is none. Both pairs may be
-// the same.
-const char* FindEitherPair(const char* begin, const char* end, char a_first,
-                           char a_second, char b_first, char b_second);
-
 // Finds the places of one byte value for a caller that asks again and again
 // with a start that only moves forward: it keeps the bit mask of the last
 // 64-byte window it read, so that hits close together cost no new search.
+// Without SSE2 every call is a FindByte.
 class ByteFinder {
  public:
   explicit ByteFinder(char wanted) : wanted(wanted) {}
@@ -49,7 +44,7 @@ class ByteFinder {
       from += kWindow;
     }
 #endif
-    return FindByte(from, end, wanted);
+    return FindByte(from, end, wanted);  // the tail of under 64 bytes
   }
 
  private:

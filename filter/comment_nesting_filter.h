@@ -56,8 +56,11 @@ class CommentNestingFilter {
   // With two-byte delimiters and no partial match, a byte can matter only as
   // the start of a whole delimiter, or as the range's last byte, whose
   // successor is not yet known: the walk searches for the next delimiter,
-  // steps over it whole and searches on. Outside a comment only openers
-  // count, since the closer is not fed there.
+  // steps over it whole and searches on. The search looks for the opener's
+  // first byte, the anchor, alone and checks its neighbours; that finds every
+  // delimiter that counts when the closer ends with the anchor, as "*/" ends
+  // with the '/' that begins "/*", since outside a comment only openers
+  // count. The anchor is rare in C text. Other delimiters go byte by byte.
   template <typename OnChange>
   bool TranslateRange(const char* begin, const char* end, OnChange on_change) {
     const char* p = begin;
@@ -67,7 +70,8 @@ class CommentNestingFilter {
       ++p;
     }
     if (p == end) return true;
-    if (opener.Length() != 2 || closer.Length() != 2) {
+    if (opener.Length() != 2 || closer.Length() != 2 ||
+        closer.ByteAt(1) != opener.ByteAt(0)) {
       for (; p != end; ++p) {
         if (!TranslateAt(p, on_change)) return false;
       }
@@ -75,9 +79,9 @@ class CommentNestingFilter {
     }
     // From here on no partial match is ever left between delimiters, so only
     // the depth changes, kept in a local while the walk runs.
-    const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
+    const char anchor = opener.ByteAt(0), open_second = opener.ByteAt(1);
     const char close_first = closer.ByteAt(0);
-    ByteFinder anchors(open_first);
+    ByteFinder anchors(anchor);
     std::uint64_t open_count = depth;
     for (;;) {
       const char* pair = NextPair(p, end, open_count, anchors);
@@ -86,7 +90,7 @@ class CommentNestingFilter {
       // Stepping over a whole delimiter gives what Translate() gives for its
       // two bytes; where the two texts are the same the opener wins, as it
       // does there.
-      const bool opens = pair[0] == open_first && pair[1] == open_second;
+      const bool opens = pair[0] == anchor && pair[1] == open_second;
       const bool inner = opens ? open_count++ != 0 : --open_count != 0;
       if (inner && pair[1] != kReplacement) {
         depth = open_count;
@@ -98,7 +102,7 @@ class CommentNestingFilter {
     // range completes.
     if (p == end) return true;
     const char last = end[-1];
-    if (last == open_first || (depth != 0 && last == close_first)) {
+    if (last == anchor || (depth != 0 && last == close_first)) {
       return TranslateAt(end - 1, on_change);
     }
     return true;
@@ -115,24 +119,16 @@ class CommentNestingFilter {
   }
 
   // The first place in [p, end - 1) where a whole delimiter that counts
-  // starts, with open_count comments open, or end. When every such delimiter
-  // holds the opener's first byte, the anchor, the search looks for that
-  // byte alone and checks its neighbours: outside a comment only openers
-  // count, and "*/" ends with the '/' that begins "/*". The anchor is rare in
-  // C text.
+  // starts, with open_count comments open, or end. Every such delimiter
+  // holds the anchor: the opener begins with it, the closer ends with it.
   const char* NextPair(const char* p, const char* end, std::uint64_t open_count,
                        ByteFinder& anchors) const {
-    const char open_first = opener.ByteAt(0), open_second = opener.ByteAt(1);
-    const char close_first = closer.ByteAt(0), close_second = closer.ByteAt(1);
-    if (open_count == 0 || close_second == open_first) {
-      for (const char* q = p; (q = anchors.Next(q, end)) != end; ++q) {
-        if (open_count != 0 && q != p && q[-1] == close_first) return q - 1;
-        if (q + 1 != end && q[1] == open_second) return q;
-      }
-      return end;
+    const char open_second = opener.ByteAt(1), close_first = closer.ByteAt(0);
+    for (const char* q = p; (q = anchors.Next(q, end)) != end; ++q) {
+      if (open_count != 0 && q != p && q[-1] == close_first) return q - 1;
+      if (q + 1 != end && q[1] == open_second) return q;
     }
-    return FindEitherPair(p, end, open_first, open_second, close_first,
-                          close_second);
+    return end;
   }
 
   DelimiterMatcher opener;

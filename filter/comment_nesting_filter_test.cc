@@ -115,31 +115,43 @@ TEST(CommentNestingFilterTest, DeepNestingDoesNotWrap) {
 
 // Random texts over the bytes that matter and some that do not, cut into
 // ranges at random points: the skipping walk must equal feeding every byte,
-// and so must the state it leaves for the next range.
+// and so must the state it leaves for the next range. Besides the tool's own
+// delimiters: others whose closer ends with the opener's first byte take the
+// same search, and any others go byte by byte.
 TEST(CommentNestingFilterTest, RangesMatchByteByByteOnRandomTexts) {
+  const struct {
+    const char* opener;
+    const char* closer;
+  } delimiters[] = {
+      {"/*", "*/"}, {"{-", "-{"}, {"aa", "aa"}, {"(*", "*)"}, {"<!--", "-->"},
+  };
   std::mt19937 random(20261222);
-  const std::string alphabet("/*/*/* a\n\r\x1a\x82\xff\0", 14);
-  for (int round = 0; round < 2000; ++round) {
-    std::size_t size = random() % 300;
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-      text += round % 2 == 0 ? alphabet[random() % alphabet.size()]
-                             : static_cast<char>(random() % 256);
-    }
-    CommentNestingFilter reference("/*", "*/");
-    std::string expected = TranslateByteByByte(reference, text);
+  for (const auto& d : delimiters) {
+    SCOPED_TRACE(std::string(d.opener) + " " + d.closer);
+    const std::string alphabet = std::string(d.opener) + d.closer + d.opener +
+                                 std::string(" a\n\r\x1a\x82\xff\0", 8);
+    for (int round = 0; round < 2000; ++round) {
+      std::size_t size = random() % 300;
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) {
+        text += round % 2 == 0 ? alphabet[random() % alphabet.size()]
+                               : static_cast<char>(random() % 256);
+      }
+      CommentNestingFilter reference(d.opener, d.closer);
+      std::string expected = TranslateByteByByte(reference, text);
 
-    CommentNestingFilter skipping("/*", "*/");
-    std::string actual;
-    std::size_t start = 0;
-    while (start < size) {
-      std::size_t length = std::min<std::size_t>(size - start, random() % 40);
-      if (length == 0) length = 1;
-      actual += TranslateWithSkips(skipping, text.substr(start, length));
-      start += length;
+      CommentNestingFilter skipping(d.opener, d.closer);
+      std::string actual;
+      std::size_t start = 0;
+      while (start < size) {
+        std::size_t length = std::min<std::size_t>(size - start, random() % 40);
+        if (length == 0) length = 1;
+        actual += TranslateWithSkips(skipping, text.substr(start, length));
+        start += length;
+      }
+      ASSERT_EQ(actual, expected) << "round " << round;
+      ASSERT_EQ(skipping.Depth(), reference.Depth());
     }
-    ASSERT_EQ(actual, expected) << "round " << round;
-    ASSERT_EQ(skipping.Depth(), reference.Depth());
   }
 }
 
