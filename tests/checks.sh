@@ -1,5 +1,6 @@
 # Sourced by the whole-tool test scripts.
-#   check NAME CONDITION...   runs CONDITION and counts it passed or failed
+#   check NAME CONDITION...   runs CONDITION and counts it passed or failed;
+#                             returns non-zero on a failure, for a follow-up
 #   finish NAME               prints the tally; fails if any check failed
 passed=0 failures=0
 
@@ -11,6 +12,7 @@ check() {
   else
     failures=$((failures + 1))
     echo "FAIL $name"
+    return 1
   fi
 }
 

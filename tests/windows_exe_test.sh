@@ -62,10 +62,19 @@ if command -v script > /dev/null; then
     grep -q '終わったよ。なんか押して' console.out && break
     sleep 0.1
   done
-  printf '\r' >&7  # Enter, as a console reads it
+  # Enter, as a console reads it, until the exe is gone: a key sent while
+  # Wine still sets up its console can be dropped. The pipe stays open until
+  # then, since its end would reach the console as a ^D.
+  trap '' PIPE
+  while kill -0 "$console_pid" 2> /dev/null; do
+    printf '\r' >&7 2> /dev/null
+    sleep 0.5
+  done
+  trap - PIPE
   exec 7>&-
   wait "$console_pid"
-  check "console exit status" [ $? -eq 0 ]
+  check "console exit status" [ $? -eq 0 ] ||
+    od -c console.out | tail -20
   check "utf-16 texts on a console" \
     grep -q 'ファイル missing.c は開けませんでした。' console.out
 fi
