@@ -21,6 +21,19 @@ bool NamesADevice(const std::wstring& path) {
   return size > 0 && size <= MAX_PATH && std::wcsncmp(full, L"\\\\.\\", 4) == 0;
 }
 
+// The text in a code page, as the system converts it.
+std::string FromUtf16(unsigned code_page, const wchar_t* text,
+                      std::size_t size) {
+  if (size == 0) return std::string();
+  int wide_size = static_cast<int>(size);
+  int narrow_size = WideCharToMultiByte(code_page, 0, text, wide_size, nullptr,
+                                        0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(narrow_size), '\0');
+  WideCharToMultiByte(code_page, 0, text, wide_size, &out[0], narrow_size,
+                      nullptr, nullptr);
+  return out;
+}
+
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
@@ -28,14 +41,7 @@ HANDLE HandleOf(std::FILE* stream) {
 }  // namespace
 
 std::string Utf16ToUtf8(const wchar_t* text) {
-  int wide_size = static_cast<int>(std::wcslen(text));
-  if (wide_size == 0) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, wide_size, nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, wide_size, &out[0], size, nullptr,
-                      nullptr);
-  return out;
+  return FromUtf16(CP_UTF8, text, std::wcslen(text));
 }
 
 std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
@@ -91,13 +97,7 @@ ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {
 
 void WritePathAsShiftJis(std::FILE* out, const char* path) {
   std::wstring wide = Utf8ToUtf16(path, std::strlen(path));
-  if (wide.empty()) return;
-  int wide_size = static_cast<int>(wide.size());
-  int size = WideCharToMultiByte(kShiftJisCodePage, 0, wide.data(), wide_size,
-                                 nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(kShiftJisCodePage, 0, wide.data(), wide_size, &bytes[0],
-                      size, nullptr, nullptr);
+  std::string bytes = FromUtf16(kShiftJisCodePage, wide.data(), wide.size());
   std::fwrite(bytes.data(), 1, bytes.size(), out);
 }
 

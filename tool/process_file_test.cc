@@ -23,10 +23,17 @@ namespace fs = std::filesystem;
 // Stream calls that count what the rewriter does and fail one chosen call.
 struct Probe {
   int reads = 0, seeks = 0, puts = 0, closes = 0;
+  // The call, counted from 0, of each kind that fails; -1 for none.
   int fail_read_at = -1, fail_seek_at = -1, fail_put_at = -1;
-  bool fail_close = false;
+  int fail_close_at = -1;
 };
 Probe probe;
+
+Probe FailingAt(int Probe::*call, int at) {
+  Probe faults;
+  faults.*call = at;
+  return faults;
+}
 
 std::size_t ProbeRead(char* buffer, std::size_t size, std::FILE* file) {
   if (probe.reads++ == probe.fail_read_at) return 0;
@@ -44,9 +51,9 @@ int ProbePut(int byte, std::FILE* file) {
   return RealStreamOps().put(byte, file);
 }
 int ProbeClose(std::FILE* file) {
-  ++probe.closes;
+  bool fails = probe.closes++ == probe.fail_close_at;
   int result = RealStreamOps().close(file);
-  return probe.fail_close ? EOF : result;
+  return fails ? EOF : result;
 }
 const StreamOps kProbeOps = {ProbeRead, ProbeFailed, ProbeSeek, ProbePut,
                              ProbeClose};
@@ -191,55 +198,15 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
     Probe faults;
     std::string after;
   } cases[] = {
-      {"read at the start",
-       [] {
-         Probe p;
-         p.fail_read_at = 0;
-         return p;
-       }(),
-       before},
-      {"seek at the first change",
-       [] {
-         Probe p;
-         p.fail_seek_at = 0;
-         return p;
-       }(),
-       before},
-      {"seek at a later change",
-       [] {
-         Probe p;
-         p.fail_seek_at = 1;
-         return p;
-       }(),
+      {"read at the start", FailingAt(&Probe::fail_read_at, 0), before},
+      {"seek at the first change", FailingAt(&Probe::fail_seek_at, 0), before},
+      {"seek at a later change", FailingAt(&Probe::fail_seek_at, 1),
        first_only},
-      {"seek back to reading",
-       [] {
-         Probe p;
-         p.fail_seek_at = 4;
-         return p;
-       }(),
-       done},
-      {"write at the first change",
-       [] {
-         Probe p;
-         p.fail_put_at = 0;
-         return p;
-       }(),
-       before},
-      {"write at a later change",
-       [] {
-         Probe p;
-         p.fail_put_at = 1;
-         return p;
-       }(),
+      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 4), done},
+      {"write at the first change", FailingAt(&Probe::fail_put_at, 0), before},
+      {"write at a later change", FailingAt(&Probe::fail_put_at, 1),
        first_only},
-      {"close",
-       [] {
-         Probe p;
-         p.fail_close = true;
-         return p;
-       }(),
-       done},
+      {"close", FailingAt(&Probe::fail_close_at, 0), done},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
