@@ -63,17 +63,26 @@ class CommentNestingFilter {
   // count. The anchor is rare in C text. Other delimiters go byte by byte.
   template <typename OnChange>
   bool TranslateRange(const char* begin, const char* end, OnChange on_change) {
+    return TranslateRange(begin, end, on_change, [](const char*, bool) {});
+  }
+
+  // The same, and tells of each outermost comment's opener and closer as it
+  // is completed: on_outer(last_byte, opened), where last_byte is the
+  // delimiter's last byte and opened tells an opener from a closer.
+  template <typename OnChange, typename OnOuter>
+  bool TranslateRange(const char* begin, const char* end, OnChange on_change,
+                      OnOuter on_outer) {
     const char* p = begin;
     // A partial match left by the range before resolves byte by byte.
     while (p != end && (!opener.Idle() || !closer.Idle())) {
-      if (!TranslateAt(p, on_change)) return false;
+      if (!TranslateAt(p, on_change, on_outer)) return false;
       ++p;
     }
     if (p == end) return true;
     if (opener.Length() != 2 || closer.Length() != 2 ||
         closer.ByteAt(1) != opener.ByteAt(0)) {
       for (; p != end; ++p) {
-        if (!TranslateAt(p, on_change)) return false;
+        if (!TranslateAt(p, on_change, on_outer)) return false;
       }
       return true;
     }
@@ -92,7 +101,10 @@ class CommentNestingFilter {
       // does there.
       const bool opens = pair[0] == anchor && pair[1] == open_second;
       const bool inner = opens ? open_count++ != 0 : --open_count != 0;
-      if (inner && pair[1] != kReplacement) {
+      if (!inner) {
+        depth = open_count;
+        on_outer(pair + 1, opens);
+      } else if (pair[1] != kReplacement) {
         depth = open_count;
         if (!on_change(pair + 1, kReplacement)) return false;
       }
@@ -103,7 +115,7 @@ class CommentNestingFilter {
     if (p == end) return true;
     const char last = end[-1];
     if (last == anchor || (depth != 0 && last == close_first)) {
-      return TranslateAt(end - 1, on_change);
+      return TranslateAt(end - 1, on_change, on_outer);
     }
     return true;
   }
@@ -112,9 +124,11 @@ class CommentNestingFilter {
   std::uint64_t Depth() const { return depth; }
 
  private:
-  template <typename OnChange>
-  bool TranslateAt(const char* p, OnChange& on_change) {
+  template <typename OnChange, typename OnOuter>
+  bool TranslateAt(const char* p, OnChange& on_change, OnOuter& on_outer) {
+    const std::uint64_t depth_before = depth;
     char translated = Translate(*p);
+    if ((depth_before == 0) != (depth == 0)) on_outer(p, depth != 0);
     return translated == *p || on_change(p, translated);
   }
 
