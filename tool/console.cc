@@ -8,15 +8,23 @@ namespace {
 // Expands "%d" and "%s" in text, handing each run of bytes to write(bytes,
 // size, is_path) in order.
 template <typename Write>
-void Expand(const char* text, long number, const char* path, Write write) {
+void Expand(const char* text, std::uint64_t number, const char* path,
+            Write write) {
+  // Decimal digits, filled from the end; no C library format is needed.
   char digits[24];
-  int digit_count = std::snprintf(digits, sizeof digits, "%ld", number);
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  const std::size_t digit_count =
+      static_cast<std::size_t>(digits + sizeof digits - first);
   const char* run = text;
   for (const char* p = text; *p != '\0'; ++p) {
     if (p[0] != '%' || (p[1] != 'd' && p[1] != 's')) continue;
     write(run, static_cast<std::size_t>(p - run), false);
     if (p[1] == 'd') {
-      write(digits, static_cast<std::size_t>(digit_count), false);
+      write(first, digit_count, false);
     } else {
       write(path, std::strlen(path), true);
     }
@@ -28,7 +36,8 @@ void Expand(const char* text, long number, const char* path, Write write) {
 
 }  // namespace
 
-void Console::Print(Message message, long number, const char* path) {
+void Console::Print(Message message, std::uint64_t number,
+                    const char* path) {
   const MessageText& text = TextOf(message);
   switch (encoding) {
     case ConsoleEncoding::kShiftJis:

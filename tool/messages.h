@@ -11,6 +11,8 @@ enum class Message {
   kFileIndex,
   kOpenFailed,
   kUnfinished,
+  kCommentsDiffer,
+  kCommentNeverCloses,
   kPrompt,
 };
 

@@ -12,9 +12,10 @@
 
 namespace {
 
-const Message kAll[] = {Message::kBanner,     Message::kFileCount,
-                        Message::kFileIndex,  Message::kOpenFailed,
-                        Message::kUnfinished, Message::kPrompt};
+const Message kAll[] = {Message::kBanner,         Message::kFileCount,
+                        Message::kFileIndex,      Message::kOpenFailed,
+                        Message::kUnfinished,     Message::kCommentsDiffer,
+                        Message::kCommentNeverCloses, Message::kPrompt};
 
 #ifdef UNNEST_HAVE_ICONV
 std::string ShiftJisToUtf8(const std::string& bytes) {
@@ -47,6 +48,10 @@ TEST(MessagesTest, KeepsTheFixedBytes) {
   const char* banner = TextOf(Message::kBanner).shift_jis;
   EXPECT_EQ(std::string(banner, 2), "\x82\x62");
   EXPECT_EQ(std::string(banner + std::strlen(banner) - 3), "\x81\x49\n");
+  // The full-width C of the refusal line, as in the banner.
+  EXPECT_NE(std::string(TextOf(Message::kCommentsDiffer).shift_jis)
+                .find("\x82\x62\x83R\x83\x93\x83p\x83\x43"),
+            std::string::npos);
   std::string prompt = TextOf(Message::kPrompt).shift_jis;
   EXPECT_EQ(prompt.back(), '\t');
   // Only %d and %s placeholders; no other '%' that printf would read.

@@ -135,11 +135,10 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
       {"empty", "", ""},
       {"shift_jis in nests", "/* \x93\xfa /* \x96\x7b */ \x8c\xea */",
        "/* \x93\xfa /  \x96\x7b *  \x8c\xea */"},
-      {"ends in an inner closer", "/* /* */", "/* /  * "},
       {"second pass", "x /* a /  b *  c */ y", "x /* a /  b *  c */ y"},
-      {"every byte value around nests",
-       all + "/*" + all + "/*" + all + "*/" + all + "*/" + all,
-       all + "/*" + all + "/ " + all + "* " + all + "*/" + all},
+      {"every byte value inside nests",
+       "/*" + all + "/*" + all + "*/" + all + "*/",
+       "/*" + all + "/ " + all + "* " + all + "*/"},
       {"crlf and ctrl-z", "/*\r\n\x1a/*\r\n*/\x1a\r\n*/\x1a",
        "/*\r\n\x1a/ \r\n* \x1a\r\n*/\x1a"},
       {"nul bytes", std::string("/*\0/*\0*/\0*/", 11),
@@ -156,7 +155,89 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
     SCOPED_TRACE(c.name);
     std::string after = Rewrite(c.before);
     EXPECT_EQ(after.size(), c.before.size());
-    EXPECT_EQ(after, c.after);
+    EXPECT_TRUE(after == c.after) << "differs: " << c.name;
+  }
+  EXPECT_EQ(output.Bytes(), "");
+}
+
+// Where a C compiler would read a changed comment otherwise, nothing is
+// written, and the line says where the two readings part.
+TEST_F(ProcessFileTest, RefusesRewritesACompilerWouldReadOtherwise) {
+  const std::string differ =
+      " \x82\xcd\x8f\x91\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb9\x82\xf1"
+      "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+  struct {
+    const char* name;
+    std::string text;
+    bool never_closes;
+    int line;
+  } cases[] = {
+      {"banner completes an opener", "//****\n//****\nint a; /* x */\n", false,
+       1},
+      {"toggle", "//*\nint a; /* x */\n//*/\n", false, 1},
+      {"glob in a string", "/*\nf(\"conf.d/*.conf\");\n*/\n", true, 1},
+      {"stray opener in a comment", "/* see /* below */\nint a;\n", true, 1},
+      {"ends in an inner closer", "int a;\n/* x\n/* y */\n", true, 2},
+      {"crlf line ends", "int a;\r\n\r\n/* \"/*\" */\r\n", true, 3},
+      {"cr line ends", "int a;\r\r/* \"/*\" */\r", true, 3},
+      {"spliced closer ends it sooner", "/* a /* b */ *\\\n/ c */\n", false, 2},
+      {"later comment decides", "/* a /* b */ */\n\"/*\"\n/* c /* d */ */ x\n"
+                                "\"*/\"\n", false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedOutput captured;
+    Console refusing(captured.Stream(), ConsoleEncoding::kShiftJis);
+    std::string path = dir.PathOf("refused.c");
+    WriteFileBytes(path, c.text);
+    probe = Probe();
+    EXPECT_EQ(ProcessFile(path.c_str(), refusing, kProbeOps),
+              FileResult::kRefused);
+    EXPECT_EQ(ReadFileBytes(path), c.text);
+    EXPECT_EQ(probe.puts, 0);
+    const std::string line = std::to_string(c.line);
+    const std::string expected =
+        "\x83t\x83@\x83\x43\x83\x8b " + path + differ + line +
+        (c.never_closes
+             ? "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x82\xcc\x83R\x83\x81\x83\x93"
+               "\x83g\x82\xaa\x95\xc2\x82\xb6\x82\xc4\x82\xa2\x82\xdc\x82\xb9"
+               "\x82\xf1\x81\x42\n"
+             : "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x81\x41\x82\x62\x83R\x83\x93"
+               "\x83p\x83\x43\x83\x89\x82\xc9\x82\xcd\x83R\x83\x81\x83\x93\x83g"
+               "\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x88\xe1\x82\xc1\x82\xc4\x8c\xa9"
+               "\x82\xa6\x82\xdc\x82\xb7\x81\x42\n");
+    EXPECT_EQ(captured.Bytes(), expected);
+  }
+}
+
+// The line count reads the file once more; its failure is reported too.
+TEST_F(ProcessFileTest, ReportsAReadErrorWhileCountingLines) {
+  probe.fail_read_at = 2;  // read 0 finds the first change, 1 is the check
+  const std::string text = "//*\n/* x */\n";
+  EXPECT_EQ(Rewrite(text, FileResult::kUnfinished), text);
+  EXPECT_EQ(output.Bytes(), Unfinished(dir.PathOf("file.c")));
+  EXPECT_EQ(probe.puts, 0);
+}
+
+// Comments the rewrite leaves alone are not checked, whatever a compiler
+// makes of them; a Shift_JIS string with a 0x5C trail byte reads right.
+TEST_F(ProcessFileTest, RewritesWhereOnlyUnchangedCommentsAreMisread) {
+  struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"opener in a line comment", "// f(); /* note */\n/* a /* b */ */\n",
+       "// f(); /* note */\n/* a /  b *  */\n"},
+      {"comment in a string", "s = \"/*-x-*/\";\n/* a /* b */ */\n",
+       "s = \"/*-x-*/\";\n/* a /  b *  */\n"},
+      {"shift_jis string ending in 0x5c", "s = \"\x95\x5c\"; /* a /* b */ */\n",
+       "s = \"\x95\x5c\"; /* a /  b *  */\n"},
+      {"utf-8 text", "/* \xe8\xa1\xa8 /* \xe3\x82\xbd */ */ s = \"\xe8\xa1\xa8\";",
+       "/* \xe8\xa1\xa8 /  \xe3\x82\xbd *  */ s = \"\xe8\xa1\xa8\";"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Rewrite(c.before), c.after);
   }
   EXPECT_EQ(output.Bytes(), "");
 }
@@ -193,16 +274,22 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
   const std::string before = "/* /* */ /* */ */" + tail;
   const std::string done = "/* /  *  /  *  */" + tail;
   const std::string first_only = "/* /  */ /* */ */" + tail;
+  // The stream calls, counted from 0: reads 0 (to the first change), 1-3
+  // (the check) and 4-6 (the rewrite); seeks 0 and 1 back to the start for
+  // the check and the rewrite, 2-5 at each change, 6 back to reading.
   struct {
     const char* name;
     Probe faults;
     std::string after;
   } cases[] = {
       {"read at the start", FailingAt(&Probe::fail_read_at, 0), before},
-      {"seek at the first change", FailingAt(&Probe::fail_seek_at, 0), before},
-      {"seek at a later change", FailingAt(&Probe::fail_seek_at, 1),
+      {"read during the check", FailingAt(&Probe::fail_read_at, 2), before},
+      {"rewind for the check", FailingAt(&Probe::fail_seek_at, 0), before},
+      {"rewind for the rewrite", FailingAt(&Probe::fail_seek_at, 1), before},
+      {"seek at the first change", FailingAt(&Probe::fail_seek_at, 2), before},
+      {"seek at a later change", FailingAt(&Probe::fail_seek_at, 3),
        first_only},
-      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 4), done},
+      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 6), done},
       {"write at the first change", FailingAt(&Probe::fail_put_at, 0), before},
       {"write at a later change", FailingAt(&Probe::fail_put_at, 1),
        first_only},
@@ -217,7 +304,7 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
     Console faulty_console(captured.Stream(), ConsoleEncoding::kShiftJis);
     EXPECT_EQ(ProcessFile(path.c_str(), faulty_console, kProbeOps),
               FileResult::kUnfinished);
-    EXPECT_EQ(ReadFileBytes(path), c.after);
+    EXPECT_TRUE(ReadFileBytes(path) == c.after) << "differs: " << c.name;
     EXPECT_EQ(captured.Bytes(), Unfinished(path));
     EXPECT_EQ(probe.closes, 1);
   }

@@ -1,5 +1,5 @@
 int a;
 /* disabled:
-/  inner * 
+/* inner */
 int b;
-/  * 
+/* */

@@ -1,0 +1,5 @@
+int f(void); // f(); /* note */
+const char *s = "/*-x-*/";
+/* old:
+int g(void) { return f(); /  call *  }
+*/

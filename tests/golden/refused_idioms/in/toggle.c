@@ -1,0 +1,7 @@
+int main(void)
+{
+//*
+    old(); /* keep */
+//*/
+    return 0;
+}

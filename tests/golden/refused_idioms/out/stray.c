@@ -1,0 +1,2 @@
+int a; /* see /* below */
+int b;
