@@ -59,10 +59,16 @@ compare() {
 nothing() { :; }
 
 # Real C text with nothing left to rewrite: sources concatenated, then passed
-# through the tool once.
+# through the tool once. Files the tool refuses to rewrite (a "/*" in a
+# string, say) are left out, since their nests would stay.
 c_text_unit() {
   if [[ -d $work/linux ]]; then
-    find "$work/linux/kernel" -name '*.c' -print0 | xargs -0 cat
+    local refused
+    refused=$(cd "$work/linux" && find kernel -name '*.c' -print0 |
+      xargs -0 "$tool" < /dev/null | iconv -f CP932 -t UTF-8 |
+      sed -n 's/^ファイル \(.*\) は書き換えませんでした。.*/\1/p')
+    (cd "$work/linux" && find kernel -name '*.c' | sort |
+      grep -vxF -e "${refused:-/nothing/}" | tr '\n' '\0' | xargs -0 cat)
   else
     cat /usr/include/*.h "$root"/tool/*.cc "$root"/filter/*.cc
   fi
@@ -86,9 +92,11 @@ if linux_tree; then
   (cd "$work/linux" && find . -name '*.[ch]' -type f -print0) > "$work/files0"
   count=$(tr -cd '\0' < "$work/files0" | wc -c)
   echo "(b) $count C files from the Linux sources"
-  # The first pass rewrites the nests the tree holds; every run after it
-  # meets what a user's second run would.
-  (cd "$work/linux" && xargs -0 "$tool" < "$work/files0" > /dev/null)
+  # The first pass rewrites the nests the tree holds, where the check lets
+  # it; every run after it meets what a user's second run would.
+  (cd "$work/linux" && xargs -0 "$tool" < "$work/files0" > "$work/first.out")
+  changed=$(iconv -f CP932 -t UTF-8 "$work/first.out" | grep -c 'は書き換えませんでした' || true)
+  echo "(b) files the check refused: $changed"
   in_tree() { (cd "$work/linux" && "$@"); }
   compare "(b) xargs -0 over $count files, against xargs -0 wc -l" nothing -- \
     in_tree xargs -0 -a "$work/files0" wc -l -- \
@@ -103,7 +111,8 @@ if [[ ! -f $big ]]; then
   c_text_unit > "$work/unit.c"
   : > "$big.tmp"
   while (($(stat -c %s "$big.tmp") < 1 << 30)); do cat "$work/unit.c" >> "$big.tmp"; done
-  "$tool" "$big.tmp" < /dev/null > /dev/null
+  "$tool" "$big.tmp" < /dev/null | iconv -f CP932 -t UTF-8 |
+    grep 'は書き換えませんでした' && echo "(a) the tool refused its own text"
   mv "$big.tmp" "$big"
 fi
 cat "$big" > /dev/null  # both read it from the page cache

@@ -1,12 +1,19 @@
 // Checks on every input: the length never changes; only '/' and '*' ever
-// become spaces; a second pass changes nothing; and the range walk, over
-// ranges cut where the input says, equals feeding every byte to Translate().
+// become spaces; a second pass changes nothing; the range walk, over ranges
+// cut where the input says, equals feeding every byte to Translate(); the
+// check over the same ranges gives what its plain form gives; and whenever
+// the check lets the rewrite be written, a C compiler's reading of the
+// result has each changed comment as one comment, opening and closing where
+// the filter's does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "filter/comment_nesting_filter.h"
+#include "filter/rewrite_check.h"
+#include "filter/rewrite_check_model.h"
 
 namespace {
 
@@ -58,5 +65,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   Check(walked == once);
   Check(walker.Depth() == depth);
+
+  RewriteCheck check;
+  std::string checked = text;
+  start = 0, cut = 1 + cut_seed % 41;
+  while (start < checked.size()) {
+    std::size_t length = std::min(cut, checked.size() - start);
+    check.Feed(&checked[start], &checked[start] + length);
+    start += length;
+    cut = cut * 5 % 53 + 1;
+  }
+  const CheckResult result = check.Finish();
+  const CheckResult model = rewrite_check_model::Check(text);
+  Check(checked == once);
+  Check(result.outcome == model.outcome);
+  Check(result.offset == model.offset);
+  if (result.outcome == CheckResult::kSafe) {
+    std::vector<rewrite_check_model::Comment> outermost;
+    rewrite_check_model::Rewrite(text, &outermost);
+    const auto compiler = rewrite_check_model::CompilerComments(once);
+    for (const auto& comment : outermost) {
+      if (!comment.changed) continue;
+      bool same = false;
+      for (const auto& seen : compiler) {
+        same = same || (seen.open == comment.open &&
+                        seen.close == comment.close &&
+                        comment.close != rewrite_check_model::kToTheEnd);
+      }
+      Check(same);
+    }
+  }
   return 0;
 }

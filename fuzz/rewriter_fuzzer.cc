@@ -1,7 +1,8 @@
 // Rewrites a temporary file holding the input while one chosen stream call
 // fails, then checks the file against the byte-at-a-time result: every
 // replacement before the failure is there, none after it, no other byte
-// changed, and the unfinished line printed exactly when a call failed.
+// changed, nothing written to a file the check refuses, and the unfinished
+// line printed exactly when a call failed.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,12 +15,14 @@
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
+#include "filter/rewrite_check.h"
+#include "filter/rewrite_check_model.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
 
 namespace {
 
-enum Fault { kNone, kRead, kSeek, kPut, kClose, kFaultCount };
+enum Fault { kNone, kRead, kSeek, kWrite, kClose, kFaultCount };
 
 Fault fault = kNone;
 int fault_index = 0;
@@ -37,15 +40,15 @@ int Seek(std::FILE* file, std::uint64_t offset) {
   if (fault == kSeek && calls++ == fault_index) return -1;
   return RealStreamOps().seek(file, offset);
 }
-int Put(int byte, std::FILE* file) {
-  if (fault == kPut && calls++ == fault_index) return EOF;
-  return RealStreamOps().put(byte, file);
+int WriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+  if (fault == kWrite && calls++ == fault_index) return -1;
+  return RealStreamOps().write_at(file, offset, byte);
 }
 int Close(std::FILE* file) {
   int result = RealStreamOps().close(file);
   return fault == kClose ? EOF : result;
 }
-const StreamOps kOps = {Read, Failed, Seek, Put, Close};
+const StreamOps kOps = {Read, Failed, Seek, WriteAt, Close};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -73,15 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (filter.Translate(text[i]) != text[i]) changes.push_back(i);
   }
-  // The input is smaller than one read, so the calls are: one read, then a
-  // reposition and a write for each change, then the close.
-  std::size_t kept = changes.size();
+  // The input is smaller than one read, so the calls are: read 0, up to
+  // the first change; with a change, seek 0 back to the start and read 1,
+  // the check; then seek 1 back to the start and read 2, to count lines
+  // for a refusal or to rewrite; when rewriting, a write for each change;
+  // then the close.
+  const bool any_change = !changes.empty();
+  const bool refused = any_change && rewrite_check_model::Check(text).outcome !=
+                                         CheckResult::kSafe;
+  const std::size_t index = static_cast<std::size_t>(fault_index);
+  std::size_t kept = refused ? 0 : changes.size();
   bool fails = fault == kClose;
-  if (fault == kRead && fault_index == 0) kept = 0, fails = true;
-  if ((fault == kSeek || fault == kPut) &&
-      static_cast<std::size_t>(fault_index) < changes.size()) {
-    kept = static_cast<std::size_t>(fault_index);
-    fails = true;
+  if ((fault == kRead && (index == 0 || (any_change && index <= 2))) ||
+      (fault == kSeek && any_change && index <= 1)) {
+    kept = 0, fails = true;
+  }
+  if (!refused && fault == kWrite && index < changes.size()) {
+    kept = index, fails = true;
   }
   std::string expected = text;
   for (std::size_t i = 0; i < kept; ++i) expected[changes[i]] = ' ';
@@ -101,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   Check(ReadAll(path) == expected);
   Check((result == FileResult::kUnfinished) == fails);
-  Check(fails ? printed > 0 : printed == 0);
+  Check(fails || (result == FileResult::kRefused) == refused);
+  Check(fails || refused ? printed > 0 : printed == 0);
   unlink(path);
   return 0;
 }

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
@@ -31,6 +32,14 @@ std::FILE* OpenRegularFileForUpdate(const char* path) {
 int SeekToOffset(std::FILE* file, std::uint64_t offset) {
   static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+}
+
+int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+  ssize_t written;
+  do {
+    written = pwrite(fileno(file), &byte, 1, static_cast<off_t>(offset));
+  } while (written < 0 && errno == EINTR);
+  return written == 1 ? 0 : -1;
 }
 
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {

@@ -87,6 +87,18 @@ int SeekToOffset(std::FILE* file, std::uint64_t offset) {
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);
 }
 
+int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD written = 0;
+  // On a handle opened for synchronous use the write happens at the given
+  // offset and completes before the call returns.
+  return WriteFile(HandleOf(file), &byte, 1, &written, &at) && written == 1
+             ? 0
+             : -1;
+}
+
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {
   HANDLE handle = HandleOf(out);
   DWORD mode;

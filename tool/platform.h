@@ -18,6 +18,11 @@ std::FILE* OpenRegularFileForUpdate(const char* path);
 // Repositions a stream to an absolute 64-bit offset; 0 on success.
 int SeekToOffset(std::FILE* file, std::uint64_t offset);
 
+// Writes one byte straight to the file at an absolute offset, past the
+// stream's buffer, in one system call; 0 on success. The stream must be
+// unbuffered, and repositioned before it reads again.
+int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte);
+
 // How console texts reach standard output.
 enum class ConsoleEncoding {
   kShiftJis,      // bytes as they stand; a redirected stdout always gets these

@@ -77,13 +77,12 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
         chunk, chunk + size, [&](const char* where, char replacement) {
           std::uint64_t offset =
               chunk_offset + static_cast<std::uint64_t>(where - chunk);
-          if (ops.seek(file, offset) != 0) return false;
           wrote = true;
-          return ops.put(static_cast<unsigned char>(replacement), file) !=
-                 EOF;
+          return ops.write_at(file, offset,
+                              static_cast<unsigned char>(replacement)) == 0;
         });
     chunk_offset += size;
-    // A write must be followed by a reposition before the next read.
+    // The stream reads on from where a reposition puts it.
     if (written && wrote && size == kChunkSize &&
         ops.seek(file, chunk_offset) != 0) {
       written = false;

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 
 // Stream calls that count what the rewriter does and fail one chosen call.
 struct Probe {
-  int reads = 0, seeks = 0, puts = 0, closes = 0;
+  int reads = 0, seeks = 0, writes = 0, closes = 0;
   // The call, counted from 0, of each kind that fails; -1 for none.
-  int fail_read_at = -1, fail_seek_at = -1, fail_put_at = -1;
+  int fail_read_at = -1, fail_seek_at = -1, fail_write_at = -1;
   int fail_close_at = -1;
 };
 Probe probe;
@@ -46,16 +46,16 @@ int ProbeSeek(std::FILE* file, std::uint64_t offset) {
   if (probe.seeks++ == probe.fail_seek_at) return -1;
   return RealStreamOps().seek(file, offset);
 }
-int ProbePut(int byte, std::FILE* file) {
-  if (probe.puts++ == probe.fail_put_at) return EOF;
-  return RealStreamOps().put(byte, file);
+int ProbeWriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+  if (probe.writes++ == probe.fail_write_at) return -1;
+  return RealStreamOps().write_at(file, offset, byte);
 }
 int ProbeClose(std::FILE* file) {
   bool fails = probe.closes++ == probe.fail_close_at;
   int result = RealStreamOps().close(file);
   return fails ? EOF : result;
 }
-const StreamOps kProbeOps = {ProbeRead, ProbeFailed, ProbeSeek, ProbePut,
+const StreamOps kProbeOps = {ProbeRead, ProbeFailed, ProbeSeek, ProbeWriteAt,
                              ProbeClose};
 
 class ProcessFileTest : public ::testing::Test {
@@ -90,7 +90,7 @@ class ProcessFileTest : public ::testing::Test {
 TEST_F(ProcessFileTest, RewritesTheExampleWithTwoWrites) {
   std::string after = Rewrite("x /* a /* b */ c */ y");
   EXPECT_EQ(after, "x /* a /  b *  c */ y");
-  EXPECT_EQ(probe.puts, 2);
+  EXPECT_EQ(probe.writes, 2);
   EXPECT_EQ(probe.closes, 1);
   EXPECT_EQ(output.Bytes(), "");
 }
@@ -107,7 +107,7 @@ TEST_F(ProcessFileTest, LeavesAFileWithoutNestsUntouched) {
 
   EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), FileResult::kDone);
   EXPECT_EQ(ReadFileBytes(path), content);
-  EXPECT_EQ(probe.puts, 0);
+  EXPECT_EQ(probe.writes, 0);
   EXPECT_EQ(probe.seeks, 0);
   EXPECT_EQ(fs::last_write_time(fs::u8path(path)), before);
 }
@@ -194,7 +194,7 @@ TEST_F(ProcessFileTest, RefusesRewritesACompilerWouldReadOtherwise) {
     EXPECT_EQ(ProcessFile(path.c_str(), refusing, kProbeOps),
               FileResult::kRefused);
     EXPECT_EQ(ReadFileBytes(path), c.text);
-    EXPECT_EQ(probe.puts, 0);
+    EXPECT_EQ(probe.writes, 0);
     const std::string line = std::to_string(c.line);
     const std::string expected =
         "\x83t\x83@\x83\x43\x83\x8b " + path + differ + line +
@@ -216,7 +216,7 @@ TEST_F(ProcessFileTest, ReportsAReadErrorWhileCountingLines) {
   const std::string text = "//*\n/* x */\n";
   EXPECT_EQ(Rewrite(text, FileResult::kUnfinished), text);
   EXPECT_EQ(output.Bytes(), Unfinished(dir.PathOf("file.c")));
-  EXPECT_EQ(probe.puts, 0);
+  EXPECT_EQ(probe.writes, 0);
 }
 
 // Comments the rewrite leaves alone are not checked, whatever a compiler
@@ -262,7 +262,7 @@ TEST_F(ProcessFileTest, ReportsPathsThatAreNotRegularFiles) {
   }
   EXPECT_EQ(output.Bytes(), expected);
   EXPECT_EQ(probe.reads, 0);
-  EXPECT_EQ(probe.puts, 0);
+  EXPECT_EQ(probe.writes, 0);
   EXPECT_FALSE(fs::exists(fs::u8path(missing)));
 }
 
@@ -276,7 +276,8 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
   const std::string first_only = "/* /  */ /* */ */" + tail;
   // The stream calls, counted from 0: reads 0 (to the first change), 1-3
   // (the check) and 4-6 (the rewrite); seeks 0 and 1 back to the start for
-  // the check and the rewrite, 2-5 at each change, 6 back to reading.
+  // the check and the rewrite, 2 back to reading after the first chunk's
+  // writes; writes 0-3, one for each change.
   struct {
     const char* name;
     Probe faults;
@@ -286,12 +287,9 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
       {"read during the check", FailingAt(&Probe::fail_read_at, 2), before},
       {"rewind for the check", FailingAt(&Probe::fail_seek_at, 0), before},
       {"rewind for the rewrite", FailingAt(&Probe::fail_seek_at, 1), before},
-      {"seek at the first change", FailingAt(&Probe::fail_seek_at, 2), before},
-      {"seek at a later change", FailingAt(&Probe::fail_seek_at, 3),
-       first_only},
-      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 6), done},
-      {"write at the first change", FailingAt(&Probe::fail_put_at, 0), before},
-      {"write at a later change", FailingAt(&Probe::fail_put_at, 1),
+      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 2), done},
+      {"write at the first change", FailingAt(&Probe::fail_write_at, 0), before},
+      {"write at a later change", FailingAt(&Probe::fail_write_at, 1),
        first_only},
       {"close", FailingAt(&Probe::fail_close_at, 0), done},
   };
@@ -349,7 +347,7 @@ TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
   }
   EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), FileResult::kDone);
   EXPECT_EQ(fs::file_size(fs::u8path(path)), gap + tail.size());
-  EXPECT_EQ(probe.puts, 4);
+  EXPECT_EQ(probe.writes, 4);
 
   std::FILE* file = OpenRegularFileForUpdate(path.c_str());
   ASSERT_NE(file, nullptr);

@@ -14,8 +14,9 @@ struct StreamOps {
   bool (*failed)(std::FILE* file);
   // Moves to an absolute byte offset; 0 on success.
   int (*seek)(std::FILE* file, std::uint64_t offset);
-  // Writes one byte; returns it, or EOF on failure.
-  int (*put)(int byte, std::FILE* file);
+  // Writes one byte at an absolute byte offset, leaving the reading
+  // position to the next seek; 0 on success.
+  int (*write_at)(std::FILE* file, std::uint64_t offset, unsigned char byte);
   // Returns 0 on success, EOF when the last buffered bytes could not be
   // written or the close failed.
   int (*close)(std::FILE* file);

@@ -1,0 +1,57 @@
+#ifndef UNNEST_BENCH_TEXTS_H_
+#define UNNEST_BENCH_TEXTS_H_
+
+// The texts the micro benchmarks run on, built once each.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+constexpr std::size_t kTextSize = 4 << 20;
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+// C headers of the C library, repeated: real C text with ordinary comments
+// (the tool's own sources where those are missing).
+inline const std::string& TypicalText() {
+  static const std::string text = [] {
+    std::string unit;
+    for (const char* header : {"stdio.h", "stdlib.h", "string.h", "unistd.h",
+                               "fcntl.h", "signal.h", "time.h", "wchar.h"}) {
+      unit += ReadFile(std::string("/usr/include/") + header);
+    }
+    if (unit.empty()) {
+      unit = ReadFile(std::string(UNNEST_SOURCE_DIR) + "/tool/process_file.cc");
+    }
+    std::string out;
+    while (out.size() < kTextSize) out += unit;
+    return out;
+  }();
+  return text;
+}
+
+// One nested comment in every KiB.
+inline const std::string& DenseText() {
+  static const std::string text = [] {
+    std::string unit = "/* outer /* inner */ still outer */\n";
+    unit += std::string(1024 - unit.size() - 1, 'x') + "\n";
+    std::string out;
+    while (out.size() < kTextSize) out += unit;
+    return out;
+  }();
+  return text;
+}
+
+inline void ReportMegabytesPerSecond(benchmark::State& state, std::size_t size) {
+  state.counters["MB"] = benchmark::Counter(
+      static_cast<double>(size) * static_cast<double>(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+
+#endif  // UNNEST_BENCH_TEXTS_H_
