@@ -65,7 +65,7 @@ c_text_unit() {
   if [[ -d $work/linux ]]; then
     local refused
     refused=$(cd "$work/linux" && find kernel -name '*.c' -print0 |
-      xargs -0 "$tool" < /dev/null | iconv -f CP932 -t UTF-8 |
+      xargs -0 "$tool" | iconv -f CP932 -t UTF-8 |
       sed -n 's/^ファイル \(.*\) は書き換えませんでした。.*/\1/p')
     (cd "$work/linux" && find kernel -name '*.c' | sort |
       grep -vxF -e "${refused:-/nothing/}" | tr '\n' '\0' | xargs -0 cat)

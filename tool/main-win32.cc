@@ -13,6 +13,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<const char*> path_pointers;
   for (const std::string& path : paths) path_pointers.push_back(path.c_str());
 
+  InstallInterruptHandling();
   Console console(stdout, ChooseConsoleEncoding(stdout));
   return RunTool(static_cast<int>(path_pointers.size()), path_pointers.data(),
                  console, stdin);

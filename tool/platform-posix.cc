@@ -1,10 +1,12 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <initializer_list>
 #include <cstring>
 
 #include "tool/platform.h"
@@ -40,6 +42,27 @@ int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
     written = pwrite(fileno(file), &byte, 1, static_cast<off_t>(offset));
   } while (written < 0 && errno == EINTR);
   return written == 1 ? 0 : -1;
+}
+
+namespace {
+
+sigset_t mask_before_hold;
+
+}  // namespace
+
+// The default actions stay; the signals are only held during writes.
+void InstallInterruptHandling() {}
+
+void HoldInterrupts() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
+}
+
+void ReleaseInterrupts() {
+  // A signal that came during the hold is delivered before this returns.
+  sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {

@@ -34,6 +34,15 @@ std::string FromUtf16(unsigned code_page, const wchar_t* text,
   return out;
 }
 
+WriteGate write_gate;
+
+// Runs on a thread of its own. Returning FALSE hands the event on to the
+// system's default handler, which ends the process.
+BOOL WINAPI OnConsoleControl(DWORD) {
+  write_gate.CloseAfterWrites();
+  return FALSE;
+}
+
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
@@ -82,6 +91,14 @@ std::FILE* OpenRegularFileForUpdate(const char* path) {
   if (file == nullptr) _close(fd);
   return file;
 }
+
+void InstallInterruptHandling() {
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void HoldInterrupts() { write_gate.BeginWrite(); }
+
+void ReleaseInterrupts() { write_gate.EndWrite(); }
 
 int SeekToOffset(std::FILE* file, std::uint64_t offset) {
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);

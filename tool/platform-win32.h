@@ -1,6 +1,8 @@
 #ifndef UNNEST_TOOL_PLATFORM_WIN32_H_
 #define UNNEST_TOOL_PLATFORM_WIN32_H_
 
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
 
@@ -13,5 +15,18 @@ std::wstring Utf8ToUtf16(const char* text, std::size_t size);
 
 // The console decision itself, apart from the handle it is made on.
 ConsoleEncoding EncodingForConsole(bool is_console, unsigned output_code_page);
+
+// What the console control handler waits on: a write holds the gate for the
+// length of one file's rewrite; CloseAfterWrites() returns once no write
+// holds it and keeps it shut, so that no later write begins.
+class WriteGate {
+ public:
+  void BeginWrite() { AcquireSRWLockExclusive(&lock); }
+  void EndWrite() { ReleaseSRWLockExclusive(&lock); }
+  void CloseAfterWrites() { AcquireSRWLockExclusive(&lock); }
+
+ private:
+  SRWLOCK lock = SRWLOCK_INIT;
+};
 
 #endif  // UNNEST_TOOL_PLATFORM_WIN32_H_

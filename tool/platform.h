@@ -23,6 +23,21 @@ int SeekToOffset(std::FILE* file, std::uint64_t offset);
 // unbuffered, and repositioned before it reads again.
 int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte);
 
+// Interrupts wait for a file being written. Once the first byte of a file
+// is written, that file's rewrite runs to its end before an interrupt takes
+// effect; then the interrupt acts with its usual meaning, and the process
+// ends as it would have. At any other moment interrupts act at once.
+// - POSIX: SIGINT, SIGTERM, SIGHUP and SIGQUIT are blocked from
+//   HoldInterrupts() to ReleaseInterrupts(), and one that came meanwhile is
+//   delivered then.
+// - Windows: a console control handler (Ctrl-C, Ctrl-Break, closing the
+//   window, logoff, shutdown) waits for ReleaseInterrupts(), then lets the
+//   system's default handling end the process; no hold begins after that.
+// Holds do not nest.
+void InstallInterruptHandling();
+void HoldInterrupts();
+void ReleaseInterrupts();
+
 // How console texts reach standard output.
 enum class ConsoleEncoding {
   kShiftJis,      // bytes as they stand; a redirected stdout always gets these

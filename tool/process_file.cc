@@ -92,10 +92,11 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
   return read && written;
 }
 
-// Everything between the open and the close: the result, or kUnfinished
-// when a stream call failed.
-FileResult Process(std::FILE* file, const char* path, Console& console,
-                   const StreamOps& ops) {
+// Reads the file until it is known what to do with it: nothing, the
+// refusal line, or a rewrite (*rewrite). kUnfinished when a call failed.
+FileResult Examine(std::FILE* file, const char* path, Console& console,
+                   const StreamOps& ops, bool* rewrite) {
+  *rewrite = false;
   bool changes = false;
   if (!FindChange(file, ops, &changes)) return FileResult::kUnfinished;
   if (!changes) return FileResult::kDone;
@@ -115,8 +116,17 @@ FileResult Process(std::FILE* file, const char* path, Console& console,
     }
     return FileResult::kRefused;
   }
-  return RewriteStream(file, ops) ? FileResult::kDone
-                                  : FileResult::kUnfinished;
+  *rewrite = true;
+  return FileResult::kDone;
+}
+
+FileResult Finish(FileResult result, bool closed, const char* path,
+                  Console& console) {
+  if (result == FileResult::kUnfinished || !closed) {
+    console.Unfinished(path);
+    return FileResult::kUnfinished;
+  }
+  return result;
 }
 
 }  // namespace
@@ -131,11 +141,17 @@ FileResult ProcessFile(const char* path, Console& console,
   // The rewriter buffers for itself. Unbuffered, each replacement goes
   // straight to its offset, and a reposition never reads a buffer back in.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  FileResult result = Process(file, path, console, ops);
-  bool closed = ops.close(file) == 0;
-  if (result == FileResult::kUnfinished || !closed) {
-    console.Unfinished(path);
-    return FileResult::kUnfinished;
-  }
+  bool rewrite = false;
+  FileResult result = Examine(file, path, console, ops, &rewrite);
+  if (!rewrite) return Finish(result, ops.close(file) == 0, path, console);
+
+  // From the first byte written to the close, an interrupt waits: a file is
+  // never left half rewritten. What was printed goes out before the
+  // interrupt may end the process.
+  HoldInterrupts();
+  if (!RewriteStream(file, ops)) result = FileResult::kUnfinished;
+  result = Finish(result, ops.close(file) == 0, path, console);
+  console.Flush();
+  ReleaseInterrupts();
   return result;
 }

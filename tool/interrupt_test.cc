@@ -1,0 +1,156 @@
+// The built tool stopped by a signal while it rewrites: every file is left
+// exactly as it was or exactly rewritten, never in between; the process
+// ends by the signal; no path after the interrupted one is touched.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tool/test_files.h"
+
+namespace {
+
+constexpr int kFiles = 4;
+constexpr std::size_t kUnit = 512;
+constexpr std::size_t kNests = 4096;  // 2 MiB a file, 8192 bytes to write
+
+std::string Original() {
+  std::string unit = "/* outer /* inner */ outer */\n";
+  unit += std::string(kUnit - unit.size() - 1, 'x') + "\n";
+  std::string text;
+  for (std::size_t i = 0; i < kNests; ++i) text += unit;
+  return text;
+}
+
+std::string Rewritten() {
+  std::string text = Original();
+  for (std::size_t base = 0; base < text.size(); base += kUnit) {
+    text[base + 10] = ' ';  // the inner opener's '*'
+    text[base + 19] = ' ';  // the inner closer's '/'
+  }
+  return text;
+}
+
+pid_t Start(const std::vector<std::string>& paths) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    std::vector<char*> argv = {const_cast<char*>(UNNEST_EXE)};
+    for (const std::string& path : paths) {
+      argv.push_back(const_cast<char*>(path.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(UNNEST_EXE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Whether the byte at offset of the file at path is a space, or -1 when it
+// cannot be read.
+int IsSpaceAt(int fd, std::uint64_t offset) {
+  char byte;
+  if (pread(fd, &byte, 1, static_cast<off_t>(offset)) != 1) return -1;
+  return byte == ' ';
+}
+
+// Waits until the tool has written the first replacement of the file but
+// not its last, that is, until it is inside that file's rewrite. False if
+// the tool ended first.
+bool WaitUntilInsideWrite(pid_t pid, const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const std::uint64_t last = (kNests - 1) * kUnit + 19;
+  bool inside = false;
+  while (!inside) {
+    inside = IsSpaceAt(fd, 10) == 1 && IsSpaceAt(fd, last) == 0;
+    siginfo_t ended = {};
+    if (!inside && waitid(P_PID, static_cast<id_t>(pid), &ended,
+                          WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid != 0) {
+      break;  // the tool is gone; reaped by the caller
+    }
+  }
+  close(fd);
+  return inside;
+}
+
+TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
+  const std::string original = Original();
+  const std::string rewritten = Rewritten();
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  const int kRounds = 200;
+  std::mt19937 random(20261222);
+  TemporaryDirectory dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kFiles; ++i) {
+    paths.push_back(dir.PathOf("f" + std::to_string(i) + ".c"));
+  }
+
+  int inside_writes = 0, ended_by_signal = 0, half_written = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& path : paths) WriteFileBytes(path, original);
+    const int signal = kSignals[round % 4];
+    pid_t pid = Start(paths);
+    ASSERT_GT(pid, 0);
+    // Every other round the signal comes inside a chosen file's rewrite,
+    // the others at a random moment of the run.
+    if (round % 2 == 0) {
+      if (WaitUntilInsideWrite(pid, paths[(round / 2) % kFiles])) {
+        ++inside_writes;
+      }
+    } else {
+      timespec pause = {0, std::uniform_int_distribution<long>(
+                               0, 60'000'000)(random)};
+      nanosleep(&pause, nullptr);
+    }
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // Ended by the signal, or done before it came.
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal);
+      ++ended_by_signal;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    // Rewritten files first, then files as they were: nothing else.
+    bool untouched_seen = false;
+    for (const std::string& path : paths) {
+      std::string after = ReadFileBytes(path);
+      if (after == rewritten) {
+        EXPECT_FALSE(untouched_seen) << "a path after the interrupt was "
+                                        "rewritten: "
+                                     << path;
+      } else if (after == original) {
+        untouched_seen = true;
+      } else {
+        ADD_FAILURE() << path << " is half rewritten";
+        ++half_written;
+      }
+    }
+  }
+  std::printf("%d rounds: %d signals sent inside a rewrite, %d runs ended "
+              "by the signal, %d files half rewritten\n",
+              kRounds, inside_writes, ended_by_signal, half_written);
+  // The interrupts did land inside writes.
+  EXPECT_GT(inside_writes, kRounds / 4);
+  EXPECT_GT(ended_by_signal, kRounds / 2);
+}
+
+}  // namespace
