@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "filter/utf8_validator.h"
+#include "filter/rewrite_check_model.h"
 #include "tool/test_files.h"
 
 namespace {
@@ -203,12 +203,6 @@ std::string RandomText(std::mt19937& random, SourceEncoding encoding) {
   return text;
 }
 
-SourceEncoding EncodingOf(const std::string& text) {
-  Utf8Validator validator;
-  validator.Feed(text.data(), text.data() + text.size());
-  return validator.Valid() ? SourceEncoding::kUtf8 : SourceEncoding::kShiftJis;
-}
-
 // The skipping walk, over chunks cut anywhere, against the reading one
 // character at a time.
 TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
@@ -325,7 +319,7 @@ TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
   for (int i = 0; i < kTexts; ++i) {
     SourceEncoding generated = i % 3 == 2 ? kSjis : kUtf8;
     std::string text = RandomText(random, generated);
-    SourceEncoding encoding = EncodingOf(text);
+    SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
     if (generated == kUtf8) {
       ASSERT_EQ(encoding, kUtf8);
     }

@@ -79,4 +79,51 @@ if command -v script > /dev/null; then
     grep -q 'ファイル missing.c は開けませんでした。' console.out
 fi
 
+# Ctrl-C on Wine's terminal console while the first of four files is being
+# rewritten: the file is finished, the process ends before its prompt, and
+# no later path is touched.
+if command -v script > /dev/null; then
+  unit=$(printf '/* outer /* inner */ outer */\n%0483d\n' 0)
+  for _ in $(seq 4096); do printf '%s\n' "$unit"; done > orig.c
+  sed 's|/\* inner \*/|/  inner * |' orig.c > rewritten.c
+  for i in 1 2 3 4; do cp orig.c "big$i.c"; done
+  rm -f interrupt.in
+  mkfifo interrupt.in
+  WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 \
+    script -qec "wine $(printf '%q' "$tool") big1.c big2.c big3.c big4.c" \
+    /dev/null < interrupt.in > interrupt.out &
+  interrupt_pid=$!
+  exec 6> interrupt.in
+  for _ in $(seq 3000); do cmp -s orig.c big1.c || break; sleep 0.01; done
+  printf '\003' >&6
+  for _ in $(seq 100); do kill -0 "$interrupt_pid" 2> /dev/null || break; sleep 0.1; done
+  if grep -q '終わったよ' interrupt.out; then
+    echo "note: Wine's console did not deliver the Ctrl-C; not checked"
+    trap '' PIPE
+    while kill -0 "$interrupt_pid" 2> /dev/null; do
+      printf '\r' >&6 2> /dev/null
+      sleep 0.5
+    done
+    trap - PIPE
+  else
+    whole() {
+      local seen_original=0 i
+      for i in 1 2 3 4; do
+        if cmp -s rewritten.c "big$i.c"; then
+          [[ $seen_original -eq 0 ]] || return 1
+        elif cmp -s orig.c "big$i.c"; then
+          seen_original=1
+        else
+          echo "big$i.c is half rewritten"
+          return 1
+        fi
+      done
+    }
+    check "ctrl-c leaves every file whole, later ones untouched" whole
+    check "ctrl-c finishes the file being written" cmp -s rewritten.c big1.c
+  fi
+  exec 6>&-
+  wait "$interrupt_pid"
+fi
+
 finish "windows exe"

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "tool/messages.h"
+#include "tool/process_file.h"
+#include "tool/stream_ops.h"
 #include "tool/test_files.h"
 
 namespace {
@@ -56,6 +61,45 @@ TEST(PlatformWin32Test, OpensNamesOutsideTheAnsiCodePage) {
     std::fclose(file);
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(path.data(), path.size()).c_str()), path);
   }
+}
+
+// Writes slowly, and opens the way for the handler's thread at the first.
+std::atomic<int> writes{0};
+int SlowWriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+  ++writes;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return RealStreamOps().write_at(file, offset, byte);
+}
+
+// The console control handler's wait: raised on another thread while a
+// rewrite runs, it returns only once the file is complete.
+TEST(PlatformWin32Test, ControlHandlerWaitsForTheFileBeingWritten) {
+  TemporaryDirectory dir;
+  std::string path = dir.PathOf("file.c");
+  std::string before, after;
+  for (int i = 0; i < 40; ++i) {
+    before += "/* a /* b */ */\n";
+    after += "/* a /  b *  */\n";
+  }
+  WriteFileBytes(path, before);
+  StreamOps slow = RealStreamOps();
+  slow.write_at = SlowWriteAt;
+
+  WriteGate gate;
+  std::string seen_by_handler;
+  std::thread handler([&] {
+    while (writes == 0) std::this_thread::yield();
+    gate.CloseAfterWrites();  // what the handler does before it returns
+    seen_by_handler = ReadFileBytes(path);
+  });
+  gate.BeginWrite();
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, slow), FileResult::kDone);
+  gate.EndWrite();
+  handler.join();
+  EXPECT_EQ(writes, 80);
+  EXPECT_EQ(seen_by_handler, after);
 }
 
 }  // namespace
