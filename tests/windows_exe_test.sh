@@ -48,6 +48,14 @@ check "console bytes" cmp expected.bin out.bin ||
   diff <(od -c expected.bin) <(od -c out.bin) | head -20
 check "no file made for a device name" [ ! -e NUL -a ! -e nul.c -a ! -e CON ]
 
+# A file whose full path is past MAX_PATH opens through its \\?\ form.
+deep=$(printf 'd%.0s' {1..100})/$(printf 'e%.0s' {1..100})/$(printf 'f%.0s' {1..100})
+mkdir -p "$deep"
+printf '/* /* */ */\r\n' > "$deep/long.c"
+"${run[@]}" "$deep/long.c" < /dev/null > long.out
+check "path past 300 characters rewritten" \
+  [ "$(cat "$deep/long.c")" = $'/* /  *  */\r' ]
+
 # On a console whose code page is not 932 the texts go out as UTF-16. Wine
 # makes a console of a terminal; with a UTF-8 locale its code page is not
 # 932, and it shows the UTF-16 texts as UTF-8.

@@ -13,13 +13,6 @@ namespace {
 
 constexpr unsigned kShiftJisCodePage = 932;
 
-// Device names (NUL, CON, COM1, "nul.c" ...) resolve into the device
-// namespace; they are turned away before anything opens them.
-bool NamesADevice(const std::wstring& path) {
-  wchar_t full[MAX_PATH + 1];
-  DWORD size = GetFullPathNameW(path.c_str(), MAX_PATH + 1, full, nullptr);
-  return size > 0 && size <= MAX_PATH && std::wcsncmp(full, L"\\\\.\\", 4) == 0;
-}
 
 // The text in a code page, as the system converts it.
 std::string FromUtf16(unsigned code_page, const wchar_t* text,
@@ -70,9 +63,29 @@ ConsoleEncoding EncodingForConsole(bool is_console, unsigned output_code_page) {
   return ConsoleEncoding::kUtf16Console;
 }
 
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.empty() || path.compare(0, 4, L"\\\\.\\") == 0) return L"";
+  // The full path as Win32 resolves it: the current directory, the drive's
+  // own directory for "C:x.c", '/' as '\\', ".." and trailing dots and
+  // spaces. The size it asks for includes the terminator.
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return L"";
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return L"";
+  full.resize(length);
+  // Device names (NUL, CON, COM1, "nul.c" ...) resolve into the device
+  // namespace.
+  if (full.compare(0, 4, L"\\\\.\\") == 0) return L"";
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::FILE* OpenRegularFileForUpdate(const char* path) {
-  std::wstring wide_path = Utf8ToUtf16(path, std::strlen(path));
-  if (wide_path.empty() || NamesADevice(wide_path)) return nullptr;
+  const std::wstring wide_path =
+      ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
+  if (wide_path.empty()) return nullptr;
   HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -13,6 +13,13 @@
 std::string Utf16ToUtf8(const wchar_t* text);
 std::wstring Utf8ToUtf16(const char* text, std::size_t size);
 
+// The form every path is opened in, so that no MAX_PATH limit applies:
+// \\?\ and the full path, or \\?\UNC\server\share\... for a
+// \\server\share\... path; a path already in \\?\ form is used as it is.
+// Empty for a device (a \\.\ path, or a name such as NUL) and for a path
+// that does not resolve.
+std::wstring ExtendedLengthPath(const std::wstring& path);
+
 // The console decision itself, apart from the handle it is made on.
 ConsoleEncoding EncodingForConsole(bool is_console, unsigned output_code_page);
 

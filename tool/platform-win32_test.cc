@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tool/messages.h"
 #include "tool/process_file.h"
@@ -61,6 +62,112 @@ TEST(PlatformWin32Test, OpensNamesOutsideTheAnsiCodePage) {
     std::fclose(file);
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(path.data(), path.size()).c_str()), path);
   }
+}
+
+std::wstring CurrentDirectory() {
+  std::wstring dir(GetCurrentDirectoryW(0, nullptr), L'\0');
+  dir.resize(GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), &dir[0]));
+  return dir;
+}
+
+// Paths in every form a user's drag or command line gives, as they are
+// opened.
+TEST(PlatformWin32Test, OpensEveryPathInItsExtendedLengthForm) {
+  const std::wstring here = CurrentDirectory();
+  ASSERT_GE(here.size(), 3u);
+  const std::wstring drive = here.substr(0, 2);  // "C:"
+  const std::wstring long_name(300, L'a'), longer_name(32000, L'b');
+  struct {
+    const char* name;
+    std::wstring path, expected;
+  } cases[] = {
+      {"relative", L"x.c", L"\\\\?\\" + here + L"\\x.c"},
+      {"drive absolute", L"C:\\src\\x.c", L"\\\\?\\C:\\src\\x.c"},
+      {"drive relative", drive + L"x.c", L"\\\\?\\" + here + L"\\x.c"},
+      {"unc", L"\\\\server\\share\\x.c", L"\\\\?\\UNC\\server\\share\\x.c"},
+      {"already extended", L"\\\\?\\C:\\a\\..\\x.c. ", L"\\\\?\\C:\\a\\..\\x.c. "},
+      {"device path", L"\\\\.\\COM1", L""},
+      {"device name", L"NUL", L""},
+      {"device name with extension", L"C:\\src\\nul.c", L""},
+      {"forward slashes", L"C:/src/x.c", L"\\\\?\\C:\\src\\x.c"},
+      {"dot dot", L"C:\\src\\..\\x.c", L"\\\\?\\C:\\x.c"},
+      {"trailing dots and spaces", L"C:\\src\\x.c. .", L"\\\\?\\C:\\src\\x.c"},
+      {"300 characters", L"C:\\" + long_name, L"\\\\?\\C:\\" + long_name},
+      {"32000 characters", L"C:\\" + longer_name,
+       L"\\\\?\\C:\\" + longer_name},
+      {"empty", L"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ExtendedLengthPath(c.path) == c.expected)
+        << Utf16ToUtf8(ExtendedLengthPath(c.path).c_str());
+  }
+}
+
+// The exe as Wine sees it: the build tree is on drive Z:.
+std::wstring ExePath() {
+  std::string path = std::string("Z:") + UNNEST_EXE;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return Utf8ToUtf16(path.data(), path.size());
+}
+
+std::wstring VersionString(const std::vector<char>& info,
+                           const wchar_t* language, const wchar_t* name) {
+  std::wstring query =
+      std::wstring(L"\\StringFileInfo\\") + language + L"\\" + name;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(info.data(), query.c_str(), &value, &length)) return L"";
+  return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+// What Explorer's Properties and the loader read from the exe.
+TEST(PlatformWin32Test, ExeCarriesItsManifestAndVersion) {
+  const std::wstring exe_path = ExePath();
+  HMODULE exe = LoadLibraryExW(exe_path.c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr);
+  HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const std::string manifest(
+      static_cast<const char*>(LockResource(LoadResource(exe, found))),
+      SizeofResource(exe, found));
+  FreeLibrary(exe);
+  for (const char* part :
+       {"<requestedExecutionLevel level=\"asInvoker\"",
+        "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+        ">true</longPathAware>"}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);
+
+  DWORD size = GetFileVersionInfoSizeW(exe_path.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(exe_path.c_str(), 0, size, info.data()));
+  const std::string version = UNNEST_VERSION;
+  const std::wstring wide_version = Utf8ToUtf16(version.data(), version.size());
+  for (const wchar_t* language : {L"041104B0", L"040904B0"}) {
+    EXPECT_TRUE(VersionString(info, language, L"OriginalFilename") ==
+                L"unnest.exe");
+    EXPECT_TRUE(VersionString(info, language, L"FileVersion") == wide_version);
+    EXPECT_TRUE(VersionString(info, language, L"ProductVersion") ==
+                wide_version);
+  }
+  const std::string japanese = u8"C言語のコメントの入れ子をほどくツール";
+  EXPECT_TRUE(VersionString(info, L"041104B0", L"FileDescription") ==
+              Utf8ToUtf16(japanese.data(), japanese.size()));
+  EXPECT_TRUE(VersionString(info, L"040904B0", L"FileDescription") ==
+              L"Removes the nesting of C block comments");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixed_size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\",
+                             reinterpret_cast<void**>(&fixed), &fixed_size));
+  EXPECT_EQ(fixed->dwFileVersionMS >> 16, UNNEST_VERSION_MAJOR);
+  EXPECT_EQ(fixed->dwFileVersionMS & 0xFFFF, UNNEST_VERSION_MINOR);
 }
 
 // Writes slowly, and opens the way for the handler's thread at the first.
