@@ -78,9 +78,7 @@ void BM_ReadingByteByByteTypical(benchmark::State& state) {
 void BM_CheckTypical(benchmark::State& state) {
   WholeCheck(state, TypicalText());
 }
-void BM_CheckDense(benchmark::State& state) {
-  WholeCheck(state, DenseText());
-}
+void BM_CheckDense(benchmark::State& state) { WholeCheck(state, DenseText()); }
 void BM_CheckDenseShiftJis(benchmark::State& state) {
   WholeCheck(state, DenseShiftJisText());
 }

@@ -48,7 +48,8 @@ inline const std::string& DenseText() {
   return text;
 }
 
-inline void ReportMegabytesPerSecond(benchmark::State& state, std::size_t size) {
+inline void ReportMegabytesPerSecond(benchmark::State& state,
+                                     std::size_t size) {
   state.counters["MB"] = benchmark::Counter(
       static_cast<double>(size) * static_cast<double>(state.iterations()) / 1e6,
       benchmark::Counter::kIsRate);

@@ -55,9 +55,7 @@ class CompilerCommentReader {
     }
   }
 
-  bool InBlockComment() const {
-    return lexer == kBlock || lexer == kBlockStar;
-  }
+  bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
   // The offset of the '/' that opened the comment now open.
   std::uint64_t BlockCommentStart() const { return comment_start; }
   // In a "//" comment, which opened at CommentStart().
@@ -89,7 +87,7 @@ class CompilerCommentReader {
     kDot,          // a '.' that may begin a pp-number
     kNumberQuote,  // a '\'' in a pp-number: a separator or a literal
     kBlock,
-    kBlockStar,    // a '*' in a block comment
+    kBlockStar,  // a '*' in a block comment
     kLine,
     kString,
     kStringEscape,
@@ -215,7 +213,7 @@ class CompilerCommentReader {
         return;
       case kStringEscape:
       case kCharEscape:
-        lexer = c == '\n' || c == '\r' ? kCode
+        lexer = c == '\n' || c == '\r'   ? kCode
                 : lexer == kStringEscape ? kString
                                          : kChar;
         return;

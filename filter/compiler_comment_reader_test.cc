@@ -96,18 +96,15 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
       {"line comment ended by CR alone", kUtf8, "// x\r/**/", ".....O..C"},
       {"line comment ended by CR LF", kUtf8, "// x\r\n/**/", "......O..C"},
       {"spliced line comment, LF", kUtf8, "// x\\\n/**/", ".........."},
-      {"spliced line comment, CR LF", kUtf8, "// x\\\r\n/**/",
-       "..........."},
+      {"spliced line comment, CR LF", kUtf8, "// x\\\r\n/**/", "..........."},
       {"spliced line comment, CR", kUtf8, "// x\\\r/**/", ".........."},
       {"blank after the backslash is no splice", kUtf8, "// x\\ \n/**/",
        ".......O..C"},
       {"splice inside the opener, LF", kUtf8, "/\\\n* x */", "O.......C"},
-      {"splice inside the opener, CR LF", kUtf8, "/\\\r\n* x */",
-       "O........C"},
+      {"splice inside the opener, CR LF", kUtf8, "/\\\r\n* x */", "O........C"},
       {"splice inside the opener, CR", kUtf8, "/\\\r* x */", "O.......C"},
       {"splice inside the closer", kUtf8, "/* x *\\\n/", "O.......C"},
-      {"two splices inside the closer", kUtf8, "/* *\\\n\\\r\n/",
-       "O........C"},
+      {"two splices inside the closer", kUtf8, "/* *\\\n\\\r\n/", "O........C"},
       {"splice makes a line comment", kUtf8, "/\\\n/ /* x */\n",
        "............."},
       {"one pass: a backslash left by a splice splices nothing", kUtf8,
@@ -117,10 +114,9 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
       {"escaped backslash", kUtf8, "\"\\\\\" /**/", ".....O..C"},
       {"string ended by a line end", kUtf8, "\"abc\n/**/", ".....O..C"},
       {"string ended by CR alone", kUtf8, "\"abc\r/**/", ".....O..C"},
-      {"a splice after an escaping backslash", kUtf8,
-       "\"a\\\\\n/**/\" /**/", "...........O..C"},
-      {"spliced string goes on", kUtf8, "\"a\\\n/**/\" /**/",
-       "..........O..C"},
+      {"a splice after an escaping backslash", kUtf8, "\"a\\\\\n/**/\" /**/",
+       "...........O..C"},
+      {"spliced string goes on", kUtf8, "\"a\\\n/**/\" /**/", "..........O..C"},
       {"character constant", kUtf8, "'/*' /**/", ".....O..C"},
       {"character constant ended by a line end", kUtf8, "'/*\n/**/",
        "....O..C"},
@@ -132,27 +128,25 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
       {"pp-number from a dot", kUtf8, ".5'1 /**/", ".....O..C"},
       {"dot after an identifier", kUtf8, "a.5'1 /**/", "......O..C"},
       {"sign after an exponent", kUtf8, "1e+'a /**/", "......O..C"},
-      {"sign after a hex exponent", kUtf8, "0x1p-3'0 /**/",
-       ".........O..C"},
+      {"sign after a hex exponent", kUtf8, "0x1p-3'0 /**/", ".........O..C"},
       {"sign ends a number without exponent", kUtf8, "1+5'0 /**/",
        "......O..C"},
       {"sign after another letter is no exponent", kUtf8, "1a+'/' /**/",
        ".......O..C"},
       {"separator split by a splice", kUtf8, "1'\\\n0 /**/", "......O..C"},
       {"identifier with a dollar", kUtf8, "$1'/**/", "......."},
-      {"number through utf-8", kUtf8, "1\xc3\xa9'a /**/",
-       "......O..C"},
-      {"shift_jis string ending in a 5c trail", kSjis,
-       "\"\x95\x5c\" /**/ x", ".....O..C.."},
+      {"number through utf-8", kUtf8, "1\xc3\xa9'a /**/", "......O..C"},
+      {"shift_jis string ending in a 5c trail", kSjis, "\"\x95\x5c\" /**/ x",
+       ".....O..C.."},
       {"shift_jis line comment ending in a 5c trail", kSjis,
        "// \x83\x5c\n/**/", "......O..C"},
-      {"shift_jis character constant with a 5c trail", kSjis,
-       "'\x94\x5c' /**/", ".....O..C"},
+      {"shift_jis character constant with a 5c trail", kSjis, "'\x94\x5c' /**/",
+       ".....O..C"},
       {"the same bytes as utf-8 escape the quote", kUtf8,
        "\"\x95\x5c\" /**/ \"", "..........."},
       {"lead byte without a trail", kSjis, "\"\x95\" /**/", "....O..C"},
-      {"lead byte then a lead byte as trail", kSjis,
-       "\"\x81\x81\x5c\" /**/", ".........."},
+      {"lead byte then a lead byte as trail", kSjis, "\"\x81\x81\x5c\" /**/",
+       ".........."},
       {"shift_jis in a number", kSjis, "1\x95\x5c'a /**/", "......O..C"},
   };
   for (const Case& c : cases) {
@@ -174,14 +168,14 @@ namespace {
 // Random texts built from the characters that matter to the reading.
 std::string RandomText(std::mt19937& random, SourceEncoding encoding) {
   static const char* const kAscii[] = {
-      "/", "*", "/", "*", "\"", "'", "\\", "\n", "\r\n", "\r", "1", "0",
-      "a", "e", "p", "x", "_", "$", ".", "+", "-", " ", ";", "/*", "*/",
-      "//", "\\\n", "\\\r\n", "\\\r", "1'", "'0", "0e+", "0x1p-"};
+      "/",      "*",    "/",  "*",  "\"",  "'",    "\\", "\n", "\r\n",
+      "\r",     "1",    "0",  "a",  "e",   "p",    "x",  "_",  "$",
+      ".",      "+",    "-",  " ",  ";",   "/*",   "*/", "//", "\\\n",
+      "\\\r\n", "\\\r", "1'", "'0", "0e+", "0x1p-"};
   static const char* const kUtf8Letters[] = {"\xc3\xa9", "\xe8\xa1\xa8"};
   // Pairs with a trail byte of 0x5C, and others.
-  static const char* const kShiftJisLetters[] = {"\x95\x5c", "\x83\x5c",
-                                                 "\x94\x5c", "\x82\xa0",
-                                                 "\xb1"};
+  static const char* const kShiftJisLetters[] = {
+      "\x95\x5c", "\x83\x5c", "\x94\x5c", "\x82\xa0", "\xb1"};
   std::uniform_int_distribution<int> length(0, 60);
   std::string text;
   for (int n = length(random); n > 0; --n) {

@@ -45,8 +45,8 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
       {"opener in a string", "\"/*\" /* */ */", kDiffer, 1},
       {"never closes for either", "x /* a /* b */", kOpen, 2},
       {"spliced closer ends it sooner", "/* /* */ *\\\n/ */", kDiffer, 12},
-      {"unchanged comments are not looked at", "// /* */\n/* /* */ */",
-       kSafe, 0},
+      {"unchanged comments are not looked at", "// /* */\n/* /* */ */", kSafe,
+       0},
       {"the first changed comment decides",
        "/* a /* b */ */ \"/*\" /* */ */ //* /* */ */", kDiffer, 17},
       {"read as utf-8", "\"\xe8\xa1\xa8\" /* /* */ */", kSafe, 0},
@@ -69,8 +69,9 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
 
 std::string RandomText(std::mt19937& random) {
   static const char* const kPieces[] = {
-      "/*", "*/", "/*", "*/", "/", "*", "//", "\"", "'", "\\", "\\\n", "\n",
-      "\r\n", "\r", "x", " ", "1", "\x95\x5c", "\xe8\xa1\xa8", "\x82"};
+      "/*", "*/",       "/*",           "*/",  "/",    "*",  "//", "\"",
+      "'",  "\\",       "\\\n",         "\n",  "\r\n", "\r", "x",  " ",
+      "1",  "\x95\x5c", "\xe8\xa1\xa8", "\x82"};
   std::uniform_int_distribution<std::size_t> pick(
       0, sizeof kPieces / sizeof kPieces[0] - 1);
   std::string text;
@@ -108,9 +109,8 @@ TEST(LineCounterTest, CountsEachKindOfLineEndOnce) {
     std::string text;
     std::uint64_t line;
   } cases[] = {
-      {"", 1},       {"a", 1},         {"\n", 2},       {"\r\n", 2},
-      {"\r", 2},     {"\n\r", 3},      {"\r\r\n", 3},   {"a\\\nb", 2},
-      {"\r\n\r\n", 3},
+      {"", 1},     {"a", 1},      {"\n", 2},     {"\r\n", 2},     {"\r", 2},
+      {"\n\r", 3}, {"\r\r\n", 3}, {"a\\\nb", 2}, {"\r\n\r\n", 3},
   };
   for (const auto& c : cases) {
     for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {

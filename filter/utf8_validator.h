@@ -70,7 +70,7 @@ class Utf8Validator {
     }
   }
 
-  int pending = 0;  // continuation bytes still to come
+  int pending = 0;                        // continuation bytes still to come
   unsigned char low = 0x80, high = 0xBF;  // the range of the next one
   bool invalid = false;
   bool saw_non_ascii = false;

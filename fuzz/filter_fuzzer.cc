@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       if (!comment.changed) continue;
       bool same = false;
       for (const auto& seen : compiler) {
-        same = same || (seen.open == comment.open &&
-                        seen.close == comment.close &&
-                        comment.close != rewrite_check_model::kToTheEnd);
+        same =
+            same || (seen.open == comment.open && seen.close == comment.close &&
+                     comment.close != rewrite_check_model::kToTheEnd);
       }
       Check(same);
     }

@@ -36,8 +36,7 @@ void Expand(const char* text, std::uint64_t number, const char* path,
 
 }  // namespace
 
-void Console::Print(Message message, std::uint64_t number,
-                    const char* path) {
+void Console::Print(Message message, std::uint64_t number, const char* path) {
   const MessageText& text = TextOf(message);
   switch (encoding) {
     case ConsoleEncoding::kShiftJis:

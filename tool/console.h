@@ -15,7 +15,9 @@ class Console {
       : out(out), encoding(encoding) {}
 
   void Banner() { Print(Message::kBanner, 0, nullptr); }
-  void FileCount(std::uint64_t count) { Print(Message::kFileCount, count, nullptr); }
+  void FileCount(std::uint64_t count) {
+    Print(Message::kFileCount, count, nullptr);
+  }
   void FileIndex(std::uint64_t index, const char* path) {
     Print(Message::kFileIndex, index, path);
   }

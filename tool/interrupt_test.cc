@@ -78,8 +78,9 @@ bool WaitUntilInsideWrite(pid_t pid, const std::string& path) {
   while (!inside) {
     inside = IsSpaceAt(fd, 10) == 1 && IsSpaceAt(fd, last) == 0;
     siginfo_t ended = {};
-    if (!inside && waitid(P_PID, static_cast<id_t>(pid), &ended,
-                          WEXITED | WNOHANG | WNOWAIT) == 0 &&
+    if (!inside &&
+        waitid(P_PID, static_cast<id_t>(pid), &ended,
+               WEXITED | WNOHANG | WNOWAIT) == 0 &&
         ended.si_pid != 0) {
       break;  // the tool is gone; reaped by the caller
     }
@@ -114,8 +115,8 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
         ++inside_writes;
       }
     } else {
-      timespec pause = {0, std::uniform_int_distribution<long>(
-                               0, 60'000'000)(random)};
+      timespec pause = {
+          0, std::uniform_int_distribution<long>(0, 60'000'000)(random)};
       nanosleep(&pause, nullptr);
     }
     kill(pid, signal);
@@ -145,9 +146,10 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
       }
     }
   }
-  std::printf("%d rounds: %d signals sent inside a rewrite, %d runs ended "
-              "by the signal, %d files half rewritten\n",
-              kRounds, inside_writes, ended_by_signal, half_written);
+  std::printf(
+      "%d rounds: %d signals sent inside a rewrite, %d runs ended "
+      "by the signal, %d files half rewritten\n",
+      kRounds, inside_writes, ended_by_signal, half_written);
   // The interrupts did land inside writes.
   EXPECT_GT(inside_writes, kRounds / 4);
   EXPECT_GT(ended_by_signal, kRounds / 2);

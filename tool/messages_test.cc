@@ -12,10 +12,14 @@
 
 namespace {
 
-const Message kAll[] = {Message::kBanner,         Message::kFileCount,
-                        Message::kFileIndex,      Message::kOpenFailed,
-                        Message::kUnfinished,     Message::kCommentsDiffer,
-                        Message::kCommentNeverCloses, Message::kPrompt};
+const Message kAll[] = {Message::kBanner,
+                        Message::kFileCount,
+                        Message::kFileIndex,
+                        Message::kOpenFailed,
+                        Message::kUnfinished,
+                        Message::kCommentsDiffer,
+                        Message::kCommentNeverCloses,
+                        Message::kPrompt};
 
 #ifdef UNNEST_HAVE_ICONV
 std::string ShiftJisToUtf8(const std::string& bytes) {

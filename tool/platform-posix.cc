@@ -1,13 +1,13 @@
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "tool/platform.h"
 
@@ -56,7 +56,8 @@ void InstallInterruptHandling() {}
 void HoldInterrupts() {
   sigset_t held;
   sigemptyset(&held);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    sigaddset(&held, signal);
   sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
 }
 

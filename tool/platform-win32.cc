@@ -13,7 +13,6 @@ namespace {
 
 constexpr unsigned kShiftJisCodePage = 932;
 
-
 // The text in a code page, as the system converts it.
 std::string FromUtf16(unsigned code_page, const wchar_t* text,
                       std::size_t size) {

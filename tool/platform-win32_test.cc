@@ -85,7 +85,8 @@ TEST(PlatformWin32Test, OpensEveryPathInItsExtendedLengthForm) {
       {"drive absolute", L"C:\\src\\x.c", L"\\\\?\\C:\\src\\x.c"},
       {"drive relative", drive + L"x.c", L"\\\\?\\" + here + L"\\x.c"},
       {"unc", L"\\\\server\\share\\x.c", L"\\\\?\\UNC\\server\\share\\x.c"},
-      {"already extended", L"\\\\?\\C:\\a\\..\\x.c. ", L"\\\\?\\C:\\a\\..\\x.c. "},
+      {"already extended", L"\\\\?\\C:\\a\\..\\x.c. ",
+       L"\\\\?\\C:\\a\\..\\x.c. "},
       {"device path", L"\\\\.\\COM1", L""},
       {"device name", L"NUL", L""},
       {"device name with extension", L"C:\\src\\nul.c", L""},
@@ -93,8 +94,7 @@ TEST(PlatformWin32Test, OpensEveryPathInItsExtendedLengthForm) {
       {"dot dot", L"C:\\src\\..\\x.c", L"\\\\?\\C:\\x.c"},
       {"trailing dots and spaces", L"C:\\src\\x.c. .", L"\\\\?\\C:\\src\\x.c"},
       {"300 characters", L"C:\\" + long_name, L"\\\\?\\C:\\" + long_name},
-      {"32000 characters", L"C:\\" + longer_name,
-       L"\\\\?\\C:\\" + longer_name},
+      {"32000 characters", L"C:\\" + longer_name, L"\\\\?\\C:\\" + longer_name},
       {"empty", L"", L""},
   };
   for (const auto& c : cases) {
@@ -126,8 +126,8 @@ std::wstring VersionString(const std::vector<char>& info,
 // What Explorer's Properties and the loader read from the exe.
 TEST(PlatformWin32Test, ExeCarriesItsManifestAndVersion) {
   const std::wstring exe_path = ExePath();
-  HMODULE exe = LoadLibraryExW(exe_path.c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE exe =
+      LoadLibraryExW(exe_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(exe, nullptr);
   HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   ASSERT_NE(found, nullptr) << "no manifest";

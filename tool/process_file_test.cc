@@ -181,8 +181,10 @@ TEST_F(ProcessFileTest, RefusesRewritesACompilerWouldReadOtherwise) {
       {"crlf line ends", "int a;\r\n\r\n/* \"/*\" */\r\n", true, 3},
       {"cr line ends", "int a;\r\r/* \"/*\" */\r", true, 3},
       {"spliced closer ends it sooner", "/* a /* b */ *\\\n/ c */\n", false, 2},
-      {"later comment decides", "/* a /* b */ */\n\"/*\"\n/* c /* d */ */ x\n"
-                                "\"*/\"\n", false, 2},
+      {"later comment decides",
+       "/* a /* b */ */\n\"/*\"\n/* c /* d */ */ x\n"
+       "\"*/\"\n",
+       false, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +206,8 @@ TEST_F(ProcessFileTest, RefusesRewritesACompilerWouldReadOtherwise) {
                "\x82\xf1\x81\x42\n"
              : "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x81\x41\x82\x62\x83R\x83\x93"
                "\x83p\x83\x43\x83\x89\x82\xc9\x82\xcd\x83R\x83\x81\x83\x93\x83g"
-               "\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x88\xe1\x82\xc1\x82\xc4\x8c\xa9"
+               "\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x88\xe1\x82\xc1\x82\xc4\x8c"
+               "\xa9"
                "\x82\xa6\x82\xdc\x82\xb7\x81\x42\n");
     EXPECT_EQ(captured.Bytes(), expected);
   }
@@ -232,7 +235,8 @@ TEST_F(ProcessFileTest, RewritesWhereOnlyUnchangedCommentsAreMisread) {
        "s = \"/*-x-*/\";\n/* a /  b *  */\n"},
       {"shift_jis string ending in 0x5c", "s = \"\x95\x5c\"; /* a /* b */ */\n",
        "s = \"\x95\x5c\"; /* a /  b *  */\n"},
-      {"utf-8 text", "/* \xe8\xa1\xa8 /* \xe3\x82\xbd */ */ s = \"\xe8\xa1\xa8\";",
+      {"utf-8 text",
+       "/* \xe8\xa1\xa8 /* \xe3\x82\xbd */ */ s = \"\xe8\xa1\xa8\";",
        "/* \xe8\xa1\xa8 /  \xe3\x82\xbd *  */ s = \"\xe8\xa1\xa8\";"},
   };
   for (const auto& c : cases) {
@@ -288,7 +292,8 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
       {"rewind for the check", FailingAt(&Probe::fail_seek_at, 0), before},
       {"rewind for the rewrite", FailingAt(&Probe::fail_seek_at, 1), before},
       {"seek back to reading", FailingAt(&Probe::fail_seek_at, 2), done},
-      {"write at the first change", FailingAt(&Probe::fail_write_at, 0), before},
+      {"write at the first change", FailingAt(&Probe::fail_write_at, 0),
+       before},
       {"write at a later change", FailingAt(&Probe::fail_write_at, 1),
        first_only},
       {"close", FailingAt(&Probe::fail_close_at, 0), done},
