@@ -56,6 +56,18 @@ printf '/* /* */ */\r\n' > "$deep/long.c"
 check "path past 300 characters rewritten" \
   [ "$(cat "$deep/long.c")" = $'/* /  *  */\r' ]
 
+# Enter, as a console reads it, on descriptor FD until process PID is gone:
+# a key sent while Wine still sets up its console can be dropped. The pipe
+# stays open until then, since its end would reach the console as a ^D.
+press_enter_until_gone() {  # PID FD
+  trap '' PIPE
+  while kill -0 "$1" 2> /dev/null; do
+    printf '\r' >&"$2" 2> /dev/null
+    sleep 0.5
+  done
+  trap - PIPE
+}
+
 # On a console whose code page is not 932 the texts go out as UTF-16. Wine
 # makes a console of a terminal; with a UTF-8 locale its code page is not
 # 932, and it shows the UTF-16 texts as UTF-8.
@@ -70,15 +82,7 @@ if command -v script > /dev/null; then
     grep -q '終わったよ。なんか押して' console.out && break
     sleep 0.1
   done
-  # Enter, as a console reads it, until the exe is gone: a key sent while
-  # Wine still sets up its console can be dropped. The pipe stays open until
-  # then, since its end would reach the console as a ^D.
-  trap '' PIPE
-  while kill -0 "$console_pid" 2> /dev/null; do
-    printf '\r' >&7 2> /dev/null
-    sleep 0.5
-  done
-  trap - PIPE
+  press_enter_until_gone "$console_pid" 7
   exec 7>&-
   wait "$console_pid"
   check "console exit status" [ $? -eq 0 ] ||
@@ -107,12 +111,7 @@ if command -v script > /dev/null; then
   for _ in $(seq 100); do kill -0 "$interrupt_pid" 2> /dev/null || break; sleep 0.1; done
   if grep -q '終わったよ' interrupt.out; then
     echo "note: Wine's console did not deliver the Ctrl-C; not checked"
-    trap '' PIPE
-    while kill -0 "$interrupt_pid" 2> /dev/null; do
-      printf '\r' >&6 2> /dev/null
-      sleep 0.5
-    done
-    trap - PIPE
+    press_enter_until_gone "$interrupt_pid" 6
   else
     whole() {
       local seen_original=0 i
