@@ -56,13 +56,10 @@ class CompilerCommentReader {
   }
 
   bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
-  // The offset of the '/' that opened the comment now open.
-  std::uint64_t BlockCommentStart() const { return comment_start; }
-  // In a "//" comment, which opened at CommentStart().
   bool InLineComment() const { return lexer == kLine; }
+  // In either, the offset of the '/' that opened the comment.
   std::uint64_t CommentStart() const { return comment_start; }
 
-  SourceEncoding Encoding() const { return encoding; }
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
   // The same reading one character at a time, with no skipping: the plain

@@ -23,7 +23,7 @@ using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 Spans Finish(const CompilerCommentReader& reader, Spans spans) {
   if (reader.InBlockComment()) {
-    spans.emplace_back(reader.BlockCommentStart(), kNeverCloses);
+    spans.emplace_back(reader.CommentStart(), kNeverCloses);
   }
   return spans;
 }
@@ -273,7 +273,7 @@ std::vector<std::pair<std::size_t, std::size_t>> AllComments(
     }
   }
   if (reader.InBlockComment()) {
-    comments.emplace_back(reader.BlockCommentStart(), text.size());
+    comments.emplace_back(reader.CommentStart(), text.size());
   }
   return comments;
 }

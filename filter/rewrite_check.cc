@@ -75,7 +75,7 @@ void RewriteCheck::Comparison::OuterOpened(std::uint64_t start) {
   outer_changed = false;
   outer_start = start;
   compiler_opened =
-      reader.InBlockComment() && reader.BlockCommentStart() == start;
+      reader.InBlockComment() && reader.CommentStart() == start;
   compiler_closed = false;
 }
 

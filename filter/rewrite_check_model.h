@@ -58,7 +58,7 @@ inline std::vector<Comment> CompilerComments(const std::string& text) {
                           comments.push_back({open, close, false});
                         });
   if (reader.InBlockComment()) {
-    comments.push_back({reader.BlockCommentStart(), kToTheEnd, false});
+    comments.push_back({reader.CommentStart(), kToTheEnd, false});
   }
   return comments;
 }
