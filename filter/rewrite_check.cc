@@ -74,8 +74,7 @@ void RewriteCheck::Comparison::OuterOpened(std::uint64_t start) {
   outer_open = true;
   outer_changed = false;
   outer_start = start;
-  compiler_opened =
-      reader.InBlockComment() && reader.CommentStart() == start;
+  compiler_opened = reader.InBlockComment() && reader.CommentStart() == start;
   compiler_closed = false;
 }
 
