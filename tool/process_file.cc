@@ -82,7 +82,8 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
                               static_cast<unsigned char>(replacement)) == 0;
         });
     chunk_offset += size;
-    // The stream reads on from where a reposition puts it.
+    // A positioned write may move the file's position (on Windows it does):
+    // put it back where the next chunk starts before reading on.
     if (written && wrote && size == kChunkSize &&
         ops.seek(file, chunk_offset) != 0) {
       written = false;
