@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/texts.h"
-#include "filter/compiler_comment_reader.h"
-#include "filter/rewrite_check.h"
+#include "reading/compiler_comment_reader.h"
+#include "reading/rewrite_check.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ void Reading(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     CompilerCommentReader reader(SourceEncoding::kUtf8);
     std::uint64_t comments = 0;
-    reader.Read(text.data(), text.data() + text.size(), 0,
-                [&](std::uint64_t, std::uint64_t) { ++comments; });
+    CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
+    reader.Read(text.data(), text.data() + text.size(), 0, events);
     benchmark::DoNotOptimize(comments);
   }
   ReportMegabytesPerSecond(state, text.size());
@@ -43,8 +43,8 @@ void ReadingByteByByte(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     CompilerCommentReader reader(SourceEncoding::kUtf8);
     std::uint64_t comments = 0;
-    reader.ReadByteByByte(text.data(), text.data() + text.size(), 0,
-                          [&](std::uint64_t, std::uint64_t) { ++comments; });
+    CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
+    reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, events);
     benchmark::DoNotOptimize(comments);
   }
   ReportMegabytesPerSecond(state, text.size());

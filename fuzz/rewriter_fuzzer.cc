@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
-#include "filter/rewrite_check.h"
-#include "filter/rewrite_check_model.h"
+#include "reading/rewrite_check.h"
+#include "tests/support/rewrite_check_model.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tool/messages.h"
 #include "tool/process_file.h"
 #include "tool/stream_ops.h"
-#include "tool/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -3,60 +3,149 @@
 #include <cstdint>
 
 #include "filter/comment_nesting_filter.h"
-#include "filter/rewrite_check.h"
+#include "reading/clean_reading.h"
+#include "reading/line_counter.h"
+#include "reading/nesting_check.h"
+#include "reading/nesting_reading.h"
+#include "reading/rewrite_check.h"
 #include "tool/platform.h"
 
 namespace {
 
 // Large enough that reads are few, small enough for any thread's stack (a
-// Windows main thread has 1 MiB).
+// Windows main thread has 1 MiB). Most source files fit in one.
 constexpr std::size_t kChunkSize = std::size_t{128} * 1024;
 
-// Reads the file in chunks, from where the stream stands or, with rewind,
-// from its start, handing each to use(chunk, size) until use returns false
-// or the file ends. False when a read or the reposition failed.
+// Reads the file into buffer chunk by chunk, from where the stream stands
+// or, with rewind, from its start, handing each to use(chunk, size) until
+// use returns false or the file ends. False when a read or the reposition
+// failed.
 template <typename Use>
-bool ReadChunks(std::FILE* file, const StreamOps& ops, bool rewind, Use use) {
+bool ReadChunks(std::FILE* file, const StreamOps& ops, bool rewind,
+                char* buffer, Use use) {
   if (rewind && ops.seek(file, 0) != 0) return false;
-  char chunk[kChunkSize];
   for (;;) {
-    std::size_t size = ops.read(chunk, kChunkSize, file);
+    std::size_t size = ops.read(buffer, kChunkSize, file);
     if (size < kChunkSize && ops.failed(file)) return false;
     if (size == 0) return true;
-    if (!use(chunk, size)) return true;
+    if (!use(buffer, size)) return true;
     // A short read without an error is the end of the file.
     if (size < kChunkSize) return true;
   }
 }
 
-// Whether the filter would change any byte of the file just opened: it
-// reads only up to the first change, at the speed of the filter alone.
-bool FindChange(std::FILE* file, const StreamOps& ops, bool* changes) {
-  CommentNestingFilter filter("/*", "*/");
-  *changes = false;
-  return ReadChunks(file, ops, false, [&](char* chunk, std::size_t size) {
-    *changes = !filter.TranslateRange(chunk, chunk + size,
-                                      [](const char*, char) { return false; });
-    return !*changes;
+// Feeds the whole file, from its start, to reading.Feed(begin, end).
+template <typename Reading>
+bool FeedWholeFile(std::FILE* file, const StreamOps& ops, char* buffer,
+                   Reading& reading) {
+  return ReadChunks(file, ops, true, buffer, [&](char* chunk, std::size_t n) {
+    reading.Feed(chunk, chunk + n);
+    return true;
   });
 }
 
-bool CheckRewrite(std::FILE* file, const StreamOps& ops, CheckResult* result) {
-  RewriteCheck check;
-  bool read = ReadChunks(file, ops, true, [&](char* chunk, std::size_t size) {
-    check.Feed(chunk, chunk + size);
-    return true;
+struct FirstChange {
+  bool found = false;
+  // When the change lies in the file's first chunk, that chunk is left in
+  // the buffer: its size, and whether it is the whole file.
+  std::size_t held = 0;
+  bool held_whole_file = false;
+};
+
+// Whether the filter would change any byte of the file just opened: it
+// reads only up to the first change, at the speed of the filter alone.
+bool FindChange(std::FILE* file, const StreamOps& ops, char* buffer,
+                FirstChange* first) {
+  CommentNestingFilter filter("/*", "*/");
+  bool first_chunk = true;
+  return ReadChunks(file, ops, false, buffer, [&](char* chunk, std::size_t n) {
+    first->found = !filter.TranslateRange(
+        chunk, chunk + n, [](const char*, char) { return false; });
+    if (first->found && first_chunk) {
+      first->held = n;
+      first->held_whole_file = n < kChunkSize;
+    }
+    first_chunk = false;
+    return !first->found;
   });
-  *result = check.Finish();
+}
+
+// Whether a compiler reading the file as it stands meets no mark of a
+// broken nest. It reads on from the chunk FindChange left in the buffer, so
+// that a file of one chunk is read once, and stops at the first mark.
+bool ReadsClean(std::FILE* file, const StreamOps& ops, char* buffer,
+                const FirstChange& first, bool* clean) {
+  CleanReading reading;
+  auto use = [&](char* chunk, std::size_t n) {
+    reading.Feed(chunk, chunk + n);
+    return !reading.Settled();
+  };
+  bool read = true;
+  if (first.held == 0) {
+    read = ReadChunks(file, ops, true, buffer, use);
+  } else if (use(buffer, first.held) && !first.held_whole_file) {
+    read = ReadChunks(file, ops, false, buffer, use);
+  }
+  *clean = !reading.Settled() && !reading.Finish().Any();
   return read;
 }
 
-bool CountLines(std::FILE* file, const StreamOps& ops, std::uint64_t offset,
-                std::uint64_t* line) {
+// What the reading passes decided for one file.
+struct Decision {
+  enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
+  Action action = kLeave;
+  SourceEncoding encoding = SourceEncoding::kUtf8;
+  CheckResult refusal = {CheckResult::kSafe, 0};  // and where to look
+};
+
+// Reads the file, pass by pass, until it is known what to do with it. False
+// when a read or a reposition failed.
+bool Decide(std::FILE* file, const StreamOps& ops, char* buffer,
+            Decision* decision) {
+  // The filter alone, to its first change: a file it leaves as it is is
+  // read once, here.
+  FirstChange first;
+  if (!FindChange(file, ops, buffer, &first)) return false;
+  if (!first.found) return true;
+  // A file that reads clean holds no nest that breaks a build.
+  bool clean = false;
+  if (!ReadsClean(file, ops, buffer, first, &clean)) return false;
+  if (clean) return true;
+  // The filter's rewrite, if a compiler reads each changed comment as meant.
+  RewriteCheck filter_check;
+  if (!FeedWholeFile(file, ops, buffer, filter_check)) return false;
+  if (filter_check.Finish().outcome == CheckResult::kSafe) {
+    decision->action = Decision::kWriteFilterRewrite;
+    return true;
+  }
+  // Else the nesting reading's rewrite, checked the same way.
+  decision->encoding = filter_check.Encoding();
+  NestingCheck nesting_check(decision->encoding);
+  if (!FeedWholeFile(file, ops, buffer, nesting_check)) return false;
+  decision->refusal = nesting_check.Finish();
+  if (decision->refusal.outcome == CheckResult::kNothingToChange) return true;
+  if (decision->refusal.outcome == CheckResult::kSafe) {
+    decision->action = Decision::kWriteNestingRewrite;
+    return true;
+  }
+  decision->action = Decision::kRefuse;
+  if (decision->refusal.outcome != CheckResult::kCommentNeverCloses) {
+    return true;
+  }
+  // A comment that never closes is named by its innermost opener still open.
+  InnermostOpenerSearch search(decision->encoding, nesting_check.DepthAtEnd());
+  if (!FeedWholeFile(file, ops, buffer, search)) return false;
+  decision->refusal.offset = search.Opener();
+  return true;
+}
+
+bool CountLines(std::FILE* file, const StreamOps& ops, char* buffer,
+                std::uint64_t offset, std::uint64_t* line) {
   LineCounter counter;
   std::uint64_t left = offset;
-  bool read = ReadChunks(file, ops, true, [&](char* chunk, std::size_t size) {
-    std::size_t take = size < left ? size : static_cast<std::size_t>(left);
+  bool read = ReadChunks(file, ops, true, buffer, [&](char* chunk,
+                                                      std::size_t n) {
+    std::size_t take = n < left ? n : static_cast<std::size_t>(left);
     counter.Feed(chunk, chunk + take);
     left -= take;
     return left != 0;
@@ -65,26 +154,31 @@ bool CountLines(std::FILE* file, const StreamOps& ops, std::uint64_t offset,
   return read;
 }
 
-// Writes the filter's result over the file, each changed byte at its own
-// offset; false when any stream call failed.
-bool RewriteStream(std::FILE* file, const StreamOps& ops) {
-  CommentNestingFilter filter("/*", "*/");
+// Writes a rewrite over the file, each replaced byte at its own offset:
+// replacements(chunk, size, chunk_offset, replace) calls replace(offset)
+// for each byte of the chunk that becomes a space; replace returns false
+// once a write has failed, and writes nothing more. False when any stream
+// call failed.
+template <typename Replacements>
+bool WriteRewrite(std::FILE* file, const StreamOps& ops, char* buffer,
+                  Replacements replacements) {
   std::uint64_t chunk_offset = 0;
   bool written = true;
-  bool read = ReadChunks(file, ops, true, [&](char* chunk, std::size_t size) {
+  bool read = ReadChunks(file, ops, true, buffer, [&](char* chunk,
+                                                      std::size_t n) {
     bool wrote = false;
-    written = filter.TranslateRange(
-        chunk, chunk + size, [&](const char* where, char replacement) {
-          std::uint64_t offset =
-              chunk_offset + static_cast<std::uint64_t>(where - chunk);
-          wrote = true;
-          return ops.write_at(file, offset,
-                              static_cast<unsigned char>(replacement)) == 0;
-        });
-    chunk_offset += size;
+    auto replace = [&](std::uint64_t offset) {
+      if (!written) return false;
+      wrote = true;
+      written = ops.write_at(file, offset, CommentNestingFilter::kReplacement) ==
+                0;
+      return written;
+    };
+    replacements(chunk, n, chunk_offset, replace);
+    chunk_offset += n;
     // A positioned write may move the file's position (on Windows it does):
     // put it back where the next chunk starts before reading on.
-    if (written && wrote && size == kChunkSize &&
+    if (written && wrote && n == kChunkSize &&
         ops.seek(file, chunk_offset) != 0) {
       written = false;
     }
@@ -93,32 +187,29 @@ bool RewriteStream(std::FILE* file, const StreamOps& ops) {
   return read && written;
 }
 
-// Reads the file until it is known what to do with it: nothing, the
-// refusal line, or a rewrite (*rewrite). kUnfinished when a call failed.
-FileResult Examine(std::FILE* file, const char* path, Console& console,
-                   const StreamOps& ops, bool* rewrite) {
-  *rewrite = false;
-  bool changes = false;
-  if (!FindChange(file, ops, &changes)) return FileResult::kUnfinished;
-  if (!changes) return FileResult::kDone;
+bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, char* buffer) {
+  CommentNestingFilter filter("/*", "*/");
+  return WriteRewrite(
+      file, ops, buffer,
+      [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
+          auto& replace) {
+        filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
+          return replace(chunk_offset +
+                         static_cast<std::uint64_t>(where - chunk));
+        });
+      });
+}
 
-  CheckResult check;
-  if (!CheckRewrite(file, ops, &check)) return FileResult::kUnfinished;
-  if (check.outcome == CheckResult::kCommentsDiffer ||
-      check.outcome == CheckResult::kCommentNeverCloses) {
-    std::uint64_t line = 0;
-    if (!CountLines(file, ops, check.offset, &line)) {
-      return FileResult::kUnfinished;
-    }
-    if (check.outcome == CheckResult::kCommentsDiffer) {
-      console.CommentsDiffer(path, line);
-    } else {
-      console.CommentNeverCloses(path, line);
-    }
-    return FileResult::kRefused;
-  }
-  *rewrite = true;
-  return FileResult::kDone;
+bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, char* buffer,
+                         SourceEncoding encoding) {
+  NestingRewrite rewrite(encoding);
+  return WriteRewrite(file, ops, buffer,
+                      [&](char* chunk, std::size_t n, std::uint64_t,
+                          auto& replace) {
+                        rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) {
+                          replace(at);
+                        });
+                      });
 }
 
 FileResult Finish(FileResult result, bool closed, const char* path,
@@ -142,16 +233,40 @@ FileResult ProcessFile(const char* path, Console& console,
   // The rewriter buffers for itself. Unbuffered, each replacement goes
   // straight to its offset, and a reposition never reads a buffer back in.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  bool rewrite = false;
-  FileResult result = Examine(file, path, console, ops, &rewrite);
-  if (!rewrite) return Finish(result, ops.close(file) == 0, path, console);
+  char buffer[kChunkSize];
+  Decision decision;
+  if (!Decide(file, ops, buffer, &decision)) {
+    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path,
+                  console);
+  }
+  if (decision.action == Decision::kLeave) {
+    return Finish(FileResult::kDone, ops.close(file) == 0, path, console);
+  }
+  if (decision.action == Decision::kRefuse) {
+    std::uint64_t line = 0;
+    if (!CountLines(file, ops, buffer, decision.refusal.offset, &line)) {
+      return Finish(FileResult::kUnfinished, ops.close(file) == 0, path,
+                    console);
+    }
+    if (decision.refusal.outcome == CheckResult::kCommentsDiffer) {
+      console.CommentsDiffer(path, line);
+    } else {
+      console.CommentNeverCloses(path, line);
+    }
+    return Finish(FileResult::kRefused, ops.close(file) == 0, path, console);
+  }
 
   // From the first byte written to the close, an interrupt waits: a file is
   // never left half rewritten. What was printed goes out before the
   // interrupt may end the process.
   HoldInterrupts();
-  if (!RewriteStream(file, ops)) result = FileResult::kUnfinished;
-  result = Finish(result, ops.close(file) == 0, path, console);
+  bool written =
+      decision.action == Decision::kWriteFilterRewrite
+          ? WriteFilterRewrite(file, ops, buffer)
+          : WriteNestingRewrite(file, ops, buffer, decision.encoding);
+  FileResult result = Finish(written ? FileResult::kDone
+                                     : FileResult::kUnfinished,
+                             ops.close(file) == 0, path, console);
   console.Flush();
   ReleaseInterrupts();
   return result;

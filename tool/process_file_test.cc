@@ -14,7 +14,7 @@
 
 #include "tool/driver.h"
 #include "tool/platform.h"
-#include "tool/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -160,66 +160,139 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
   EXPECT_EQ(output.Bytes(), "");
 }
 
-// Where a C compiler would read a changed comment otherwise, nothing is
-// written, and the line says where the two readings part.
-TEST_F(ProcessFileTest, RefusesRewritesACompilerWouldReadOtherwise) {
-  const std::string differ =
+// What the tool does with a file the filter would change: nothing where a
+// compiler reads it clean; the filter's rewrite where a compiler reads it as
+// meant; else the nesting reading's rewrite where a compiler reads that as
+// meant; else nothing, with the line where to look.
+TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
+  const std::string refused =
       " \x82\xcd\x8f\x91\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb9\x82\xf1"
       "\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+  const std::string never_closes =
+      "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x82\xcc\x83R\x83\x81\x83\x93"
+      "\x83g\x82\xaa\x95\xc2\x82\xb6\x82\xc4\x82\xa2\x82\xdc\x82\xb9"
+      "\x82\xf1\x81\x42\n";
+  enum Said { kNothing, kNeverCloses };
   struct {
     const char* name;
-    std::string text;
-    bool never_closes;
+    std::string before, after;  // after empty: left as it was
+    Said said;
     int line;
   } cases[] = {
-      {"banner completes an opener", "//****\n//****\nint a; /* x */\n", false,
-       1},
-      {"toggle", "//*\nint a; /* x */\n//*/\n", false, 1},
-      {"glob in a string", "/*\nf(\"conf.d/*.conf\");\n*/\n", true, 1},
-      {"stray opener in a comment", "/* see /* below */\nint a;\n", true, 1},
-      {"ends in an inner closer", "int a;\n/* x\n/* y */\n", true, 2},
-      {"crlf line ends", "int a;\r\n\r\n/* \"/*\" */\r\n", true, 3},
-      {"cr line ends", "int a;\r\r/* \"/*\" */\r", true, 3},
-      {"spliced closer ends it sooner", "/* a /* b */ *\\\n/ c */\n", false, 2},
-      {"later comment decides",
-       "/* a /* b */ */\n\"/*\"\n/* c /* d */ */ x\n"
-       "\"*/\"\n",
-       false, 2},
+      // Read clean: a compiler finds nothing broken.
+      {"banner", "//****\n//****\nint a; /* x */\n", "", kNothing, 0},
+      {"toggle", "//*\nint a; /* x */\n//*/\n", "", kNothing, 0},
+      {"glob in disabled code", "/*\nf(\"conf.d/*.conf\");\n*/\n", "",
+       kNothing, 0},
+      {"stray opener, then a closer in a string",
+       "/* see /* here */\nchar *e = \"*/\";\n", "", kNothing, 0},
+      {"ends in an inner closer", "int a;\n/* x\n/* y */\n", "", kNothing, 0},
+      {"crlf line ends", "int a;\r\n\r\n/* \"/*\" */\r\n", "", kNothing, 0},
+      // The filter's rewrite.
+      {"a nest", "x /* a /* b */ c */ y", "x /* a /  b *  c */ y", kNothing,
+       0},
+      {"apostrophes in the nest", "/* Don't /* x */ it's */\n",
+       "/* Don't /  x *  it's */\n", kNothing, 0},
+      // The nesting reading's rewrite.
+      {"banner before a nest", "//****\n//  x\n//****\nint a; /* a /* b */ c */\n",
+       "//****\n//  x\n//****\nint a; /* a /  b *  c */\n", kNothing, 0},
+      {"glob in code before a nest", "p = \"conf.d/*.conf\";\n/* a /* b */ c */\n",
+       "p = \"conf.d/*.conf\";\n/* a /  b *  c */\n", kNothing, 0},
+      {"toggle before a nest", "//*\nf();\n//*/\n/* a /* b */ c */\n",
+       "//*\nf();\n//*/\n/* a /  b *  c */\n", kNothing, 0},
+      {"spliced closer", "/* a /* b */ *\\\n/ c */\n",
+       "/* a /  b *  *\\\n/ c */\n", kNothing, 0},
+      {"a later nest past a string",
+       "/* a /* b */ */\n\"/*\"\n/* c /* d */ */ x\n\"*/\"\n",
+       "/* a /  b *  */\n\"/*\"\n/* c /  d *  */ x\n\"*/\"\n", kNothing, 0},
+      // Refused: the nesting reading's comment never closes.
+      {"stray opener in a nest",
+       "/* see /* below */\nint f(void);\n/*\nint g(void) { return 0; /* zero "
+       "*/ }\n*/\n",
+       "", kNeverCloses, 1},
+      {"banner inside a nest", "/* old:\n//****\nf(); /* x */\n*/\n", "",
+       kNeverCloses, 1},
+      {"two banners inside a nest",
+       "/* old:\n//****\n//  f\n//****\nf(); /* x */\n*/\n", "", kNeverCloses,
+       2},
+      {"two banners, crlf",
+       "/* old:\r\n//****\r\n//  f\r\n//****\r\nf(); /* x */\r\n*/\r\n", "",
+       kNeverCloses, 2},
+      {"two banners, cr", "/* old:\r//****\r//  f\r//****\rf(); /* x */\r*/\r",
+       "", kNeverCloses, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CapturedOutput captured;
-    Console refusing(captured.Stream(), ConsoleEncoding::kShiftJis);
-    std::string path = dir.PathOf("refused.c");
-    WriteFileBytes(path, c.text);
+    Console watched(captured.Stream(), ConsoleEncoding::kShiftJis);
+    std::string path = dir.PathOf("decided.c");
+    WriteFileBytes(path, c.before);
     probe = Probe();
-    EXPECT_EQ(ProcessFile(path.c_str(), refusing, kProbeOps),
-              FileResult::kRefused);
-    EXPECT_EQ(ReadFileBytes(path), c.text);
-    EXPECT_EQ(probe.writes, 0);
-    const std::string line = std::to_string(c.line);
-    const std::string expected =
-        "\x83t\x83@\x83\x43\x83\x8b " + path + differ + line +
-        (c.never_closes
-             ? "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x82\xcc\x83R\x83\x81\x83\x93"
-               "\x83g\x82\xaa\x95\xc2\x82\xb6\x82\xc4\x82\xa2\x82\xdc\x82\xb9"
-               "\x82\xf1\x81\x42\n"
-             : "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x81\x41\x82\x62\x83R\x83\x93"
-               "\x83p\x83\x43\x83\x89\x82\xc9\x82\xcd\x83R\x83\x81\x83\x93\x83g"
-               "\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x88\xe1\x82\xc1\x82\xc4\x8c"
-               "\xa9"
-               "\x82\xa6\x82\xdc\x82\xb7\x81\x42\n");
-    EXPECT_EQ(captured.Bytes(), expected);
+    EXPECT_EQ(ProcessFile(path.c_str(), watched, kProbeOps),
+              c.said == kNothing ? FileResult::kDone : FileResult::kRefused);
+    const std::string& after = c.after.empty() ? c.before : c.after;
+    EXPECT_EQ(ReadFileBytes(path), after);
+    int changed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != c.before[i];
+    EXPECT_EQ(probe.writes, changed);
+    if (c.after.empty() && c.said == kNothing) {
+      EXPECT_EQ(probe.reads, 1) << "a file of one chunk that reads clean";
+      EXPECT_EQ(probe.seeks, 0);
+    }
+    EXPECT_EQ(captured.Bytes(),
+              c.said == kNothing ? std::string()
+                                 : "\x83t\x83@\x83\x43\x83\x8b " + path +
+                                       refused + std::to_string(c.line) +
+                                       never_closes);
   }
 }
 
-// The line count reads the file once more; its failure is reported too.
-TEST_F(ProcessFileTest, ReportsAReadErrorWhileCountingLines) {
-  probe.fail_read_at = 2;  // read 0 finds the first change, 1 is the check
-  const std::string text = "//*\n/* x */\n";
-  EXPECT_EQ(Rewrite(text, FileResult::kUnfinished), text);
-  EXPECT_EQ(output.Bytes(), Unfinished(dir.PathOf("file.c")));
-  EXPECT_EQ(probe.writes, 0);
+// A file that reads clean is read once from start to end, also past its
+// first chunk, where the filter's first change lies in that chunk; a change
+// further on takes the reading back to the start.
+TEST_F(ProcessFileTest, ReadsACleanFileOnceWhereItsFirstChunkHasTheChange) {
+  const std::string filler(300 * 1024, 'x');
+  struct {
+    const char* name;
+    std::string text;
+    int seeks;
+  } cases[] = {
+      {"change in the first chunk",
+       "//****\n//****\n" + filler + "\n/* ok */\n", 0},
+      {"change further on", filler + "\n//****\n//****\n/* ok */\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe = Probe();
+    EXPECT_EQ(Rewrite(c.text), c.text);
+    EXPECT_EQ(probe.seeks, c.seeks);
+    EXPECT_EQ(probe.writes, 0);
+  }
+  EXPECT_EQ(output.Bytes(), "");
+}
+
+// Every pass reads the file again, up to finding the innermost opener and
+// counting lines for a refusal; a failed read in any of them is reported,
+// and nothing is written.
+TEST_F(ProcessFileTest, ReportsAReadErrorInEveryPass) {
+  // Read 0 finds the first change, and the reading for marks goes on from
+  // that chunk; 1 is the filter's check, 2 the nesting reading's, 3 finds
+  // the innermost opener and 4 counts lines.
+  const std::string text = "/* old:\n//****\n//  f\n//****\nf(); /* x */\n*/\n";
+  for (int read = 0; read <= 4; ++read) {
+    SCOPED_TRACE(read);
+    SetUp();
+    CapturedOutput captured;
+    Console watched(captured.Stream(), ConsoleEncoding::kShiftJis);
+    std::string path = dir.PathOf("file.c");
+    WriteFileBytes(path, text);
+    probe.fail_read_at = read;
+    EXPECT_EQ(ProcessFile(path.c_str(), watched, kProbeOps),
+              FileResult::kUnfinished);
+    EXPECT_EQ(ReadFileBytes(path), text);
+    EXPECT_EQ(captured.Bytes(), Unfinished(path));
+    EXPECT_EQ(probe.writes, 0);
+  }
 }
 
 // Comments the rewrite leaves alone are not checked, whatever a compiler

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tool/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -1,0 +1,19 @@
+#include "reading/clean_reading.h"
+
+void CleanReading::Feed(const char* begin, const char* end) {
+  readings.See(begin, end);
+  readings.ForEach([&](Reading& reading) {
+    reading.reader.Read(begin, end, offset, reading);
+  });
+  offset += static_cast<std::uint64_t>(end - begin);
+}
+
+BrokenMarks CleanReading::Finish() {
+  readings.ForEach([](Reading& reading) {
+    if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
+    if (reading.reader.InBlockComment()) {
+      reading.marks.comment_open_at_end = true;
+    }
+  });
+  return readings.Chosen().marks;
+}

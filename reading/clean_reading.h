@@ -1,0 +1,54 @@
+#ifndef UNNEST_READING_CLEAN_READING_H_
+#define UNNEST_READING_CLEAN_READING_H_
+
+#include "reading/compiler_comment_reader.h"
+#include "reading/either_encoding.h"
+
+// The marks of a C text that a compiler would find broken where a comment
+// nest is to blame, as a compiler reading the text as it stands meets them.
+struct BrokenMarks {
+  bool star_slash_in_code = false;  // a '*' in code directly before a '/'
+  bool literal_cut_off = false;     // a literal ended by a line end or the end
+  bool comment_open_at_end = false;
+
+  bool Any() const {
+    return star_slash_in_code || literal_cut_off || comment_open_at_end;
+  }
+};
+
+// Reads a text as a C compiler does, in its own encoding (EitherEncoding),
+// for the marks of a broken nest. A nest that breaks a build always leaves
+// one: its outer "*/" stands in code, or a literal or a comment is left
+// open. A text with none reads clean, and the tool leaves it alone.
+//
+// Feed the chunks in order. Once Settled(), every reading that may be chosen
+// has met a mark: the text does not read clean, whatever follows, and the
+// caller may stop there; Finish() tells which marks the whole text holds.
+// Plain value, no allocation.
+class CleanReading {
+ public:
+  CleanReading() : readings(Reading()) {}
+
+  void Feed(const char* begin, const char* end);
+  bool Settled() const {
+    return readings.All([](const Reading& r) { return r.marks.Any(); });
+  }
+  // After the last chunk: the marks the text's own encoding meets.
+  BrokenMarks Finish();
+
+ private:
+  struct Reading : ReadingEvents {
+    Reading() : reader(SourceEncoding::kUtf8) {}
+    void SetEncoding(SourceEncoding encoding) { reader.SetEncoding(encoding); }
+    void StarSlashInCode(std::uint64_t) { marks.star_slash_in_code = true; }
+    void LiteralCutOff(std::uint64_t) { marks.literal_cut_off = true; }
+
+    CompilerCommentReader reader;
+    BrokenMarks marks;
+  };
+
+  EitherEncoding<Reading> readings;
+  std::uint64_t offset = 0;  // of the next chunk
+};
+
+#endif  // UNNEST_READING_CLEAN_READING_H_

@@ -1,0 +1,469 @@
+#ifndef UNNEST_READING_COMPILER_COMMENT_READER_H_
+#define UNNEST_READING_COMPILER_COMMENT_READER_H_
+
+#include <cstdint>
+#include <cstring>
+
+// How the bytes of a source file form characters.
+enum class SourceEncoding {
+  kUtf8,      // byte by byte: every byte from 0x80 up is a letter
+  kShiftJis,  // a lead byte with its trail byte is one character
+};
+
+// Where a block comment ends.
+enum class CommentRule {
+  kFirstCloser,  // at the first "*/", as for a C compiler
+  kNesting,      // at the "*/" that matches its "/*", counting those inside
+};
+
+// What a reading tells as it goes, all as byte offsets in the text. A
+// listener derives from this and hides the events it wants; the others cost
+// nothing.
+struct ReadingEvents {
+  // A block comment opened in code: its '/' and the '*' of its opener.
+  void CommentOpened(std::uint64_t /*open*/, std::uint64_t /*star*/) {}
+  // A block comment closed: its opening '/' and its closing '/'.
+  void CommentClosed(std::uint64_t /*open*/, std::uint64_t /*close*/) {}
+  // Nesting only: an opener inside a comment, its '/' and its '*', raised
+  // the depth to `depth`; a closer whose '/' is `slash` left the depth at
+  // `depth`, still above zero. The last character of either is the one the
+  // nesting rewrite turns into a space.
+  void InnerOpener(std::uint64_t /*open*/, std::uint64_t /*star*/,
+                   std::uint64_t /*depth*/) {}
+  void InnerCloser(std::uint64_t /*slash*/, std::uint64_t /*depth*/) {}
+  // A '*' in code directly followed by '/': a closer that closes nothing.
+  void StarSlashInCode(std::uint64_t /*slash*/) {}
+  // A string literal or character constant ended by a line end.
+  void LiteralCutOff(std::uint64_t /*line_end*/) {}
+};
+
+// A listener that hands each closed comment to on_closed(open, close).
+template <typename OnClosed>
+struct CommentClosedTo : ReadingEvents {
+  explicit CommentClosedTo(OnClosed on_closed) : on_closed(on_closed) {}
+  void CommentClosed(std::uint64_t open, std::uint64_t close) {
+    on_closed(open, close);
+  }
+  OnClosed on_closed;
+};
+
+// Reads the block comments of a C text as GCC and MSVC do, chunk by chunk,
+// with the state carried across so that a splice, a Shift_JIS pair or a
+// delimiter cut by a chunk boundary reads right.
+//
+// The reading, in order:
+// - In Shift_JIS, a lead byte (0x81-0x9F, 0xE0-0xFC) followed by a trail
+//   byte (0x40-0x7E, 0x80-0xFC) is one character, never a backslash.
+// - Line ends are LF, CR LF and CR. A backslash directly followed by a line
+//   end is removed together with it (a splice), in one pass.
+// - "/*" opens a comment; "//" runs to the line end; '"' and '\'' open
+//   literals that the same quote or a line end ends, in which a backslash
+//   takes the next character with it, but not a line end.
+// - A '\'' inside a pp-number and followed by an ASCII letter, digit or '_'
+//   is a digit separator. A pp-number begins with a digit that continues no
+//   identifier or pp-number, or with '.' and a digit, and goes on through
+//   identifier characters (ASCII letters, digits, '_', '$', every character
+//   from 0x80 up), '.', separators, and '+' or '-' after e, E, p or P.
+// Nothing else is special: no trigraphs, raw strings or header names.
+//
+// With CommentRule::kFirstCloser a comment ends at the first "*/" after its
+// opener, as for a compiler. With kNesting the characters inside a comment
+// go to two matchers with the nesting filter's rules: the opener matcher
+// sees every character and counts a "/*" one deeper, resetting the closer
+// matcher; any other character goes to the closer matcher, and a "*/" counts
+// one shallower, resetting the opener matcher. Both start empty after the
+// opener in code, and the comment ends where the depth comes back to zero.
+//
+// At the end of the text, the state tells what is left open. Plain value,
+// no allocation.
+class CompilerCommentReader {
+ public:
+  explicit CompilerCommentReader(SourceEncoding encoding,
+                                 CommentRule rule = CommentRule::kFirstCloser)
+      : encoding(encoding), rule(rule) {}
+
+  // Reads [begin, end), whose first byte stands at begin_offset in the text,
+  // telling listener what it meets.
+  template <typename Listener>
+  void Read(const char* begin, const char* end, std::uint64_t begin_offset,
+            Listener& listener) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
+    const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
+    const std::uint64_t base =
+        begin_offset - reinterpret_cast<std::uintptr_t>(p);
+    while (p != stop) {
+      p = SkipInert(p, stop);
+      if (p == stop) break;
+      Step(*p, base + reinterpret_cast<std::uintptr_t>(p), listener);
+      ++p;
+    }
+  }
+
+  // The same reading one character at a time, with no skipping: the plain
+  // form that tests hold Read() against.
+  template <typename Listener>
+  void ReadByteByByte(const char* begin, const char* end,
+                      std::uint64_t begin_offset, Listener& listener) {
+    for (const char* p = begin; p != end; ++p) {
+      Step(static_cast<unsigned char>(*p),
+           begin_offset + static_cast<std::uint64_t>(p - begin), listener);
+    }
+  }
+
+  bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
+  bool InLineComment() const { return lexer == kLine; }
+  // A string literal or character constant is open: at the end of the
+  // text, one that the end cuts off.
+  bool InLiteral() const {
+    return lexer == kString || lexer == kStringEscape || lexer == kChar ||
+           lexer == kCharEscape || lexer == kNumberQuote;
+  }
+  // In either kind of comment, the offset of the '/' that opened it.
+  std::uint64_t CommentStart() const { return comment_start; }
+  // Nesting only: the comments open inside each other.
+  std::uint64_t Depth() const { return InBlockComment() ? depth : 0; }
+
+  void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
+
+ private:
+  // A character as the lexer sees it: an ASCII byte, or kWide for any
+  // character from 0x80 up.
+  static constexpr int kWide = 256;
+
+  enum Lexer : std::uint8_t {
+    kCode,
+    kSlash,        // a '/' in code, which the next character may extend
+    kDot,          // a '.' that may begin a pp-number
+    kNumberQuote,  // a '\'' in a pp-number: a separator or a literal
+    kBlock,
+    kBlockStar,  // a '*' in a block comment, first-closer rule only
+    kLine,
+    kString,
+    kStringEscape,
+    kChar,
+    kCharEscape,
+  };
+  // What the characters just before, in code, make of the next one.
+  enum Word : std::uint8_t {
+    kNoWord,
+    kIdentifier,
+    kNumber,
+    kNumberExponent,  // a pp-number that ends in e, E, p or P
+  };
+
+  static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+  static bool IsAsciiWordChar(int c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           c == '_';
+  }
+  static bool IsExponentLetter(int c) {
+    return c == 'e' || c == 'E' || c == 'p' || c == 'P';
+  }
+  static bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+  static bool IsLead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  }
+  static bool IsTrail(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+  }
+
+  // Characters first: a Shift_JIS pair is one character.
+  template <typename Listener>
+  void Step(unsigned char b, std::uint64_t offset, Listener& listener) {
+    if (trail_may_follow) {
+      trail_may_follow = false;
+      if (IsTrail(b)) return;  // the rest of the character already passed
+    }
+    if (b >= 0x80) {
+      if (encoding == SourceEncoding::kShiftJis && IsLead(b)) {
+        trail_may_follow = true;
+      }
+      Unsplice(kWide, offset, listener);
+      return;
+    }
+    Unsplice(b, offset, listener);
+  }
+
+  // Then splices: a backslash and a line end are removed.
+  template <typename Listener>
+  void Unsplice(int c, std::uint64_t offset, Listener& listener) {
+    if (after_spliced_cr) {
+      after_spliced_cr = false;
+      if (c == '\n') return;  // the LF of a spliced CR LF
+    }
+    if (backslash_held) {
+      backslash_held = false;
+      if (c == '\n') return;
+      if (c == '\r') {
+        after_spliced_cr = true;
+        return;
+      }
+      Lex('\\', offset, listener);  // its offset is never reported
+    }
+    if (c == '\\') {
+      backslash_held = true;
+      return;
+    }
+    Lex(c, offset, listener);
+  }
+
+  template <typename Listener>
+  void Lex(int c, std::uint64_t offset, Listener& listener) {
+    switch (lexer) {
+      case kCode:
+        Code(c, offset, listener);
+        return;
+      case kSlash:
+        if (c == '*') {
+          lexer = kBlock;
+          depth = 1;
+          open_partial = close_partial = false;
+          listener.CommentOpened(comment_start, offset);
+        } else if (c == '/') {
+          lexer = kLine;
+        } else {
+          lexer = kCode;
+          Code(c, offset, listener);
+        }
+        return;
+      case kDot:
+        lexer = kCode;
+        if (IsDigit(c)) {
+          word = kNumber;
+        } else {
+          Code(c, offset, listener);
+        }
+        return;
+      case kNumberQuote:
+        if (c != kWide && IsAsciiWordChar(c)) {
+          lexer = kCode;
+          word = IsExponentLetter(c) ? kNumberExponent : kNumber;
+        } else {
+          lexer = kChar;
+          Literal(c, offset, '\'', kChar, kCharEscape, listener);
+        }
+        return;
+      case kBlock:
+        if (rule == CommentRule::kNesting) {
+          Nest(c, offset, listener);
+        } else if (c == '*') {
+          lexer = kBlockStar;
+        }
+        return;
+      case kBlockStar:
+        if (c == '/') {
+          CloseComment(offset, listener);
+        } else if (c != '*') {
+          lexer = kBlock;
+        }
+        return;
+      case kLine:
+        if (IsLineEnd(c)) lexer = kCode;
+        return;
+      case kString:
+        Literal(c, offset, '"', kString, kStringEscape, listener);
+        return;
+      case kChar:
+        Literal(c, offset, '\'', kChar, kCharEscape, listener);
+        return;
+      case kStringEscape:
+      case kCharEscape:
+        if (IsLineEnd(c)) {
+          lexer = kCode;
+          listener.LiteralCutOff(offset);
+        } else {
+          lexer = lexer == kStringEscape ? kString : kChar;
+        }
+        return;
+    }
+  }
+
+  // A character inside a comment under the nesting rule, through the two
+  // matchers.
+  template <typename Listener>
+  void Nest(int c, std::uint64_t offset, Listener& listener) {
+    if (open_partial && c == '*') {
+      open_partial = close_partial = false;
+      ++depth;
+      listener.InnerOpener(partial_open, offset, depth);
+      return;
+    }
+    open_partial = c == '/';
+    if (open_partial) partial_open = offset;
+    if (close_partial && c == '/') {
+      open_partial = close_partial = false;
+      if (--depth == 0) {
+        CloseComment(offset, listener);
+      } else {
+        listener.InnerCloser(offset, depth);
+      }
+      return;
+    }
+    close_partial = c == '*';
+  }
+
+  template <typename Listener>
+  void CloseComment(std::uint64_t offset, Listener& listener) {
+    lexer = kCode;
+    word = kNoWord;
+    after_star = false;
+    listener.CommentClosed(comment_start, offset);
+  }
+
+  template <typename Listener>
+  void Literal(int c, std::uint64_t offset, int quote, Lexer body,
+               Lexer escape, Listener& listener) {
+    if (c == quote) {
+      lexer = kCode;
+    } else if (IsLineEnd(c)) {
+      lexer = kCode;
+      listener.LiteralCutOff(offset);
+    } else if (c == '\\') {
+      lexer = escape;
+    } else {
+      lexer = body;
+    }
+  }
+
+  template <typename Listener>
+  void Code(int c, std::uint64_t offset, Listener& listener) {
+    const bool in_number = word == kNumber || word == kNumberExponent;
+    const bool star_before = after_star;
+    after_star = c == '*';
+    switch (c) {
+      case '/':
+        if (star_before) listener.StarSlashInCode(offset);
+        lexer = kSlash;
+        comment_start = offset;
+        word = kNoWord;
+        return;
+      case '"':
+        lexer = kString;
+        word = kNoWord;
+        return;
+      case '\'':
+        lexer = in_number ? kNumberQuote : kChar;
+        word = kNoWord;
+        return;
+      case '.':
+        if (in_number) {
+          word = kNumber;
+        } else {
+          lexer = kDot;
+          word = kNoWord;
+        }
+        return;
+      case '+':
+      case '-':
+        word = word == kNumberExponent ? kNumber : kNoWord;
+        return;
+      default:
+        break;
+    }
+    if (c == kWide || c == '$' || IsAsciiWordChar(c)) {
+      if (in_number) {
+        word = IsExponentLetter(c) ? kNumberExponent : kNumber;
+      } else if (word == kNoWord) {
+        word = IsDigit(c) ? kNumber : kIdentifier;
+      }
+    } else {
+      word = kNoWord;
+    }
+  }
+
+  // Passes over bytes that cannot change the reading, as far as the state
+  // allows; returns the first byte that has to be stepped through.
+  const unsigned char* SkipInert(const unsigned char* p,
+                                 const unsigned char* end) {
+    if (lexer == kBlock) {
+      if (rule == CommentRule::kFirstCloser) {
+        // Only a '*' matters in a comment, and no '*' is part of a pair or
+        // of a splice's backslash.
+        const void* star =
+            std::memchr(p, '*', static_cast<std::size_t>(end - p));
+        trail_may_follow = backslash_held = after_spliced_cr = false;
+        return star != nullptr ? static_cast<const unsigned char*>(star) : end;
+      }
+      // With neither matcher part way, only a '/' or a '*' matters, and
+      // neither is part of a pair or of a splice's backslash.
+      if (open_partial || close_partial) return p;
+      const unsigned char* q = p;
+      while (q != end && *q != '/' && *q != '*') ++q;
+      if (q != p) trail_may_follow = backslash_held = after_spliced_cr = false;
+      return q;
+    }
+    if (trail_may_follow || backslash_held || after_spliced_cr) return p;
+    StopSet set;
+    switch (lexer) {
+      case kCode:
+        set = kCodeStops;
+        break;
+      case kLine:
+        set = kLineStops;
+        break;
+      case kString:
+        set = kStringStops;
+        break;
+      case kChar:
+        set = kCharStops;
+        break;
+      default:
+        return p;
+    }
+    const unsigned char* table =
+        kStopTables.stops[static_cast<int>(encoding)][set];
+    const unsigned char* q = p;
+    while (q != end && table[*q] == 0) ++q;
+    if (lexer == kCode && q != p) {
+      word = WordAfter(p, q);
+      after_star = q[-1] == '*';
+    }
+    return q;
+  }
+
+  // The word state after the run [p, q) of code bytes that hold no stop
+  // byte: only the last run of word characters counts.
+  Word WordAfter(const unsigned char* p, const unsigned char* q) const {
+    const unsigned char* last = q;
+    while (last != p && IsWordByte(last[-1])) --last;
+    if (last == q) return kNoWord;
+    Word at_start;
+    if (last != p || word == kNoWord) {
+      at_start = IsDigit(*last) ? kNumber : kIdentifier;
+    } else {
+      at_start = word == kIdentifier ? kIdentifier : kNumber;
+    }
+    if (at_start == kNumber && IsExponentLetter(q[-1])) return kNumberExponent;
+    return at_start;
+  }
+  bool IsWordByte(unsigned char b) const {
+    return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
+  }
+
+  // For each encoding and state that can pass over bytes, the bytes that
+  // stop it (1) and those it passes over (0).
+  enum StopSet { kCodeStops, kLineStops, kStringStops, kCharStops, kSets };
+  struct StopTables {
+    unsigned char stops[2][kSets][256];
+  };
+  static constexpr StopTables MakeStopTables();
+  static const StopTables kStopTables;
+
+  SourceEncoding encoding;
+  CommentRule rule;
+  Lexer lexer = kCode;
+  Word word = kNoWord;
+  bool trail_may_follow = false;  // a Shift_JIS lead byte came last
+  bool backslash_held = false;    // a backslash that a line end may splice
+  bool after_spliced_cr = false;  // a spliced CR, whose LF would go with it
+  bool after_star = false;        // the last character in code was a '*'
+  // Nesting only: the matchers part way, a '/' (at partial_open) that a '*'
+  // would make an opener, or a '*' that a '/' would make a closer.
+  bool open_partial = false;
+  bool close_partial = false;
+  std::uint64_t partial_open = 0;
+  std::uint64_t depth = 0;
+  std::uint64_t comment_start = 0;
+};
+
+#endif  // UNNEST_READING_COMPILER_COMMENT_READER_H_

@@ -1,0 +1,392 @@
+#include "reading/compiler_comment_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/rewrite_check_model.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+constexpr std::uint64_t kNeverCloses = ~std::uint64_t{0};
+
+// The comments of a text as (opening '/', closing '/'); kNeverCloses for one
+// still open at the end.
+using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+Spans Finish(const CompilerCommentReader& reader, Spans spans) {
+  if (reader.InBlockComment()) {
+    spans.emplace_back(reader.CommentStart(), kNeverCloses);
+  }
+  return spans;
+}
+
+// Read() over chunks whose lengths cycle from cut_seed.
+Spans ReadInChunks(const std::string& text, SourceEncoding encoding,
+                   unsigned cut_seed) {
+  CompilerCommentReader reader(encoding);
+  Spans spans;
+  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
+    spans.emplace_back(open, close);
+  });
+  std::size_t start = 0, cut = 1 + cut_seed % 23;
+  while (start < text.size()) {
+    std::size_t length = std::min(cut, text.size() - start);
+    reader.Read(text.data() + start, text.data() + start + length, start,
+                events);
+    start += length;
+    cut = cut * 7 % 41 + 1;
+  }
+  return Finish(reader, spans);
+}
+
+Spans ReadWhole(const std::string& text, SourceEncoding encoding) {
+  CompilerCommentReader reader(encoding);
+  Spans spans;
+  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
+    spans.emplace_back(open, close);
+  });
+  reader.Read(text.data(), text.data() + text.size(), 0, events);
+  return Finish(reader, spans);
+}
+
+Spans ReadByteByByte(const std::string& text, SourceEncoding encoding) {
+  CompilerCommentReader reader(encoding);
+  Spans spans;
+  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
+    spans.emplace_back(open, close);
+  });
+  reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, events);
+  return Finish(reader, spans);
+}
+
+// The comments as the text marks them: each comment's opening '/' at its
+// place in `marks` is 'O', its closing '/' is 'C'; a comment that never
+// closes has no 'C'.
+std::string Marks(const std::string& text, const Spans& spans) {
+  std::string marks(text.size(), '.');
+  for (const auto& span : spans) {
+    marks[span.first] = 'O';
+    if (span.second != kNeverCloses) marks[span.second] = 'C';
+  }
+  return marks;
+}
+
+const SourceEncoding kUtf8 = SourceEncoding::kUtf8;
+const SourceEncoding kSjis = SourceEncoding::kShiftJis;
+
+TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
+  struct Case {
+    const char* name;
+    SourceEncoding encoding;
+    std::string text;
+    std::string marks;
+  } cases[] = {
+      {"plain", kUtf8, "a /* b */ c", "..O.....C.."},
+      {"never closes", kUtf8, "a /* b", "..O..."},
+      {"slash star slash closes nothing", kUtf8, "/*/ */", "O....C"},
+      {"first closer ends it", kUtf8, "/* /* */ */", "O......C..."},
+      {"line comment", kUtf8, "// /* \n/**/", ".......O..C"},
+      {"line comment ended by CR alone", kUtf8, "// x\r/**/", ".....O..C"},
+      {"line comment ended by CR LF", kUtf8, "// x\r\n/**/", "......O..C"},
+      {"spliced line comment, LF", kUtf8, "// x\\\n/**/", ".........."},
+      {"spliced line comment, CR LF", kUtf8, "// x\\\r\n/**/", "..........."},
+      {"spliced line comment, CR", kUtf8, "// x\\\r/**/", ".........."},
+      {"blank after the backslash is no splice", kUtf8, "// x\\ \n/**/",
+       ".......O..C"},
+      {"splice inside the opener, LF", kUtf8, "/\\\n* x */", "O.......C"},
+      {"splice inside the opener, CR LF", kUtf8, "/\\\r\n* x */", "O........C"},
+      {"splice inside the opener, CR", kUtf8, "/\\\r* x */", "O.......C"},
+      {"splice inside the closer", kUtf8, "/* x *\\\n/", "O.......C"},
+      {"two splices inside the closer", kUtf8, "/* *\\\n\\\r\n/", "O........C"},
+      {"splice makes a line comment", kUtf8, "/\\\n/ /* x */\n",
+       "............."},
+      {"one pass: a backslash left by a splice splices nothing", kUtf8,
+       "// \\\\\n\n/**/", ".......O..C"},
+      {"string", kUtf8, "\"/*\" /**/", ".....O..C"},
+      {"escaped quote", kUtf8, "\"\\\"/*\" /**/", ".......O..C"},
+      {"escaped backslash", kUtf8, "\"\\\\\" /**/", ".....O..C"},
+      {"string ended by a line end", kUtf8, "\"abc\n/**/", ".....O..C"},
+      {"string ended by CR alone", kUtf8, "\"abc\r/**/", ".....O..C"},
+      {"a splice after an escaping backslash", kUtf8, "\"a\\\\\n/**/\" /**/",
+       "...........O..C"},
+      {"spliced string goes on", kUtf8, "\"a\\\n/**/\" /**/", "..........O..C"},
+      {"character constant", kUtf8, "'/*' /**/", ".....O..C"},
+      {"character constant ended by a line end", kUtf8, "'/*\n/**/",
+       "....O..C"},
+      {"digit separator", kUtf8, "1'000 /**/ '/*'", "......O..C....."},
+      {"separator before a letter", kUtf8, "0x1'f /**/", "......O..C"},
+      {"no separator before a blank", kUtf8, "1' /**/", "......."},
+      {"quote after an identifier", kUtf8, "a1' /**/", "........"},
+      {"prefixed character constant", kUtf8, "L'/*' /**/", "......O..C"},
+      {"pp-number from a dot", kUtf8, ".5'1 /**/", ".....O..C"},
+      {"dot after an identifier", kUtf8, "a.5'1 /**/", "......O..C"},
+      {"sign after an exponent", kUtf8, "1e+'a /**/", "......O..C"},
+      {"sign after a hex exponent", kUtf8, "0x1p-3'0 /**/", ".........O..C"},
+      {"sign ends a number without exponent", kUtf8, "1+5'0 /**/",
+       "......O..C"},
+      {"sign after another letter is no exponent", kUtf8, "1a+'/' /**/",
+       ".......O..C"},
+      {"separator split by a splice", kUtf8, "1'\\\n0 /**/", "......O..C"},
+      {"identifier with a dollar", kUtf8, "$1'/**/", "......."},
+      {"number through utf-8", kUtf8, "1\xc3\xa9'a /**/", "......O..C"},
+      {"shift_jis string ending in a 5c trail", kSjis, "\"\x95\x5c\" /**/ x",
+       ".....O..C.."},
+      {"shift_jis line comment ending in a 5c trail", kSjis,
+       "// \x83\x5c\n/**/", "......O..C"},
+      {"shift_jis character constant with a 5c trail", kSjis, "'\x94\x5c' /**/",
+       ".....O..C"},
+      {"the same bytes as utf-8 escape the quote", kUtf8,
+       "\"\x95\x5c\" /**/ \"", "..........."},
+      {"lead byte without a trail", kSjis, "\"\x95\" /**/", "....O..C"},
+      {"lead byte then a lead byte as trail", kSjis, "\"\x81\x81\x5c\" /**/",
+       ".........."},
+      {"shift_jis in a number", kSjis, "1\x95\x5c'a /**/", "......O..C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.marks.size(), c.text.size());
+    Spans spans = ReadWhole(c.text, c.encoding);
+    EXPECT_EQ(Marks(c.text, spans), c.marks);
+    EXPECT_EQ(ReadByteByByte(c.text, c.encoding), spans);
+    for (unsigned seed = 0; seed < 23; ++seed) {
+      EXPECT_EQ(ReadInChunks(c.text, c.encoding, seed), spans) << seed;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts built from the characters that matter to the reading.
+std::string RandomText(std::mt19937& random, SourceEncoding encoding) {
+  static const char* const kAscii[] = {
+      "/",      "*",    "/",  "*",  "\"",  "'",    "\\", "\n", "\r\n",
+      "\r",     "1",    "0",  "a",  "e",   "p",    "x",  "_",  "$",
+      ".",      "+",    "-",  " ",  ";",   "/*",   "*/", "//", "\\\n",
+      "\\\r\n", "\\\r", "1'", "'0", "0e+", "0x1p-"};
+  static const char* const kUtf8Letters[] = {"\xc3\xa9", "\xe8\xa1\xa8"};
+  // Pairs with a trail byte of 0x5C, and others.
+  static const char* const kShiftJisLetters[] = {
+      "\x95\x5c", "\x83\x5c", "\x94\x5c", "\x82\xa0", "\xb1"};
+  std::uniform_int_distribution<int> length(0, 60);
+  std::string text;
+  for (int n = length(random); n > 0; --n) {
+    std::string piece;
+    int pick = std::uniform_int_distribution<int>(0, 99)(random);
+    if (pick < 8) {
+      piece = encoding == kUtf8 ? kUtf8Letters[pick % 2]
+                                : kShiftJisLetters[pick % 5];
+    } else {
+      piece = kAscii[static_cast<std::size_t>(pick) %
+                     (sizeof kAscii / sizeof kAscii[0])];
+    }
+    // What GCC reads otherwise: a backslash, blanks and a line end, and
+    // adjacent digit separators, which it rejects.
+    if (!text.empty() && text.back() == '\\' && piece[0] == ' ') continue;
+    if (!text.empty() && text.back() == '\'' && piece[0] == '\'') continue;
+    text += piece;
+  }
+  return text;
+}
+
+// The skipping walk, over chunks cut anywhere, against the reading one
+// character at a time.
+TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 20000; ++round) {
+    SourceEncoding encoding = round % 2 == 0 ? kUtf8 : kSjis;
+    std::string text = RandomText(random, encoding);
+    Spans expected = ReadByteByByte(text, encoding);
+    ASSERT_EQ(ReadWhole(text, encoding), expected) << text;
+    ASSERT_EQ(ReadInChunks(text, encoding, static_cast<unsigned>(round)),
+              expected)
+        << text;
+  }
+}
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// The text with each closed comment's inside blanked: its delimiters, with
+// any splice in them, and its line ends stay. If the spans are the
+// compiler's comments, the compiler reads the same tokens from both.
+std::string BlankComments(const std::string& text, const Spans& spans) {
+  std::string out = text;
+  for (const auto& span : spans) {
+    if (span.second == kNeverCloses) continue;
+    std::size_t inside = span.first + 1;
+    while (text[inside] != '*') ++inside;  // over splices in the opener
+    std::size_t closer = span.second - 1;
+    while (text[closer] != '*') --closer;  // and in the closer
+    for (std::size_t i = inside + 1; i < closer; ++i) {
+      if (out[i] != '\n' && out[i] != '\r') out[i] = ' ';
+    }
+  }
+  return out;
+}
+
+// Tokens as g++ -E prints them, with every run of white space as one space.
+std::string Tokens(const std::string& path) {
+  std::string text = ReadFileBytes(path), out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+// Every comment, "//" ones too, as [first byte, end), read one byte at a
+// time; a block comment that never closes runs to the end.
+std::vector<std::pair<std::size_t, std::size_t>> AllComments(
+    const std::string& text, SourceEncoding encoding) {
+  std::vector<std::pair<std::size_t, std::size_t>> comments;
+  CompilerCommentReader reader(encoding);
+  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
+    comments.emplace_back(open, close + 1);
+  });
+  bool in_line = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    reader.Read(&text[i], &text[i] + 1, i, events);
+    if (reader.InLineComment() != in_line) {
+      in_line = !in_line;
+      if (in_line) {
+        comments.emplace_back(reader.CommentStart(), text.size());
+      } else {
+        comments.back().second = i;  // the line end stays
+      }
+    }
+  }
+  if (reader.InBlockComment()) {
+    comments.emplace_back(reader.CommentStart(), text.size());
+  }
+  return comments;
+}
+
+// The text with every comment, as the reading finds them, put out: each
+// becomes one space. Empty where a comment follows a backslash, since GCC
+// would take the backslash, the space and the line end for a splice.
+std::string StripComments(const std::string& text, SourceEncoding encoding) {
+  std::string out;
+  std::size_t from = 0;
+  for (const auto& comment : AllComments(text, encoding)) {
+    out += text.substr(from, comment.first - from);
+    if (!out.empty() && out.back() == '\\') return std::string();
+    out += " ";
+    from = comment.second;
+  }
+  return out + text.substr(from);
+}
+
+// The reading against GCC's own on random texts. Every comment it reports
+// is one for g++: blanking its inside changes no token; and g++ finds no
+// comment where the reading finds none: with every comment put out, g++
+// -C, which keeps comments, prints what g++ without it prints. A comment
+// that the reading says never closes makes g++ fail; the text before it is
+// compared as above.
+TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
+  if (std::system("g++ --version > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
+  }
+  TemporaryDirectory dir;
+  std::mt19937 random(1222);
+  const int kTexts = 400;
+  std::vector<int> never_closes(kTexts, 0);
+  std::vector<std::string> texts, marks;
+  std::string list;
+  int not_stripped = 0;
+  for (int i = 0; i < kTexts; ++i) {
+    SourceEncoding generated = i % 3 == 2 ? kSjis : kUtf8;
+    std::string text = RandomText(random, generated);
+    SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+    if (generated == kUtf8) {
+      ASSERT_EQ(encoding, kUtf8);
+    }
+    Spans spans = ReadWhole(text, encoding);
+    const std::string flags =
+        generated == kSjis ? "-finput-charset=cp932" : "-finput-charset=utf-8";
+    const std::string id = std::to_string(i);
+    WriteFileBytes(dir.PathOf("original" + id + ".cc"), text);
+    list += flags + " original" + id + "\n";
+    if (!spans.empty() && spans.back().second == kNeverCloses) {
+      never_closes[static_cast<std::size_t>(i)] = 1;
+      text.resize(spans.back().first);
+      spans.pop_back();
+    }
+    texts.push_back(text);
+    marks.push_back(Marks(text, spans));
+    WriteFileBytes(dir.PathOf("before" + id + ".cc"), text);
+    WriteFileBytes(dir.PathOf("blanked" + id + ".cc"),
+                   BlankComments(text, spans));
+    std::string stripped = StripComments(text, encoding);
+    if (stripped.empty()) ++not_stripped;
+    WriteFileBytes(dir.PathOf("stripped" + id + ".cc"), stripped);
+    WriteFileBytes(dir.PathOf("kept" + id + ".cc"), stripped);
+    for (const char* kind : {"before", "blanked", "stripped"}) {
+      list += flags + " " + kind + id + "\n";
+    }
+    list += flags + " -C kept" + id + "\n";
+  }
+  WriteFileBytes(dir.PathOf("list"), list);
+  std::string command =
+      "cd '" + dir.PathOf("") +
+      "' && xargs -P 8 -L 1 sh -c 'name=$(eval echo \\$$#); "
+      "g++ -E -P -nostdinc -x c++ -std=gnu++17 \"$@\".cc -o \"$name.out\" "
+      "2> \"$name.err\"; echo $? > \"$name.status\"' sh < list";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  auto status = [&](const std::string& name) {
+    return ReadFileBytes(dir.PathOf(name + ".status"));
+  };
+  int never_closing = 0;
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string id = std::to_string(i);
+    SCOPED_TRACE(texts[static_cast<std::size_t>(i)]);
+    SCOPED_TRACE(marks[static_cast<std::size_t>(i)]);
+    if (never_closes[static_cast<std::size_t>(i)]) {
+      ++never_closing;
+      EXPECT_NE(status("original" + id), "0\n")
+          << "g++ read the text, yet a comment never closes";
+    } else {
+      EXPECT_EQ(status("original" + id), "0\n")
+          << ReadFileBytes(dir.PathOf("original" + id + ".err"));
+    }
+    for (const char* kind : {"before", "blanked", "stripped", "kept"}) {
+      ASSERT_EQ(status(kind + id), "0\n")
+          << kind << ": " << ReadFileBytes(dir.PathOf(kind + id + ".err"));
+    }
+    const std::string tokens = Tokens(dir.PathOf("before" + id + ".out"));
+    EXPECT_EQ(Tokens(dir.PathOf("blanked" + id + ".out")), tokens);
+    const std::string stripped = Tokens(dir.PathOf("stripped" + id + ".out"));
+    EXPECT_EQ(Tokens(dir.PathOf("kept" + id + ".out")), stripped)
+        << "g++ found a comment where the reading found none in "
+        << ::testing::PrintToString(texts[static_cast<std::size_t>(i)]);
+    if (!ReadFileBytes(dir.PathOf("stripped" + id + ".cc")).empty()) {
+      EXPECT_EQ(stripped, tokens)
+          << ::testing::PrintToString(texts[static_cast<std::size_t>(i)]);
+    }
+  }
+  EXPECT_LT(not_stripped, kTexts / 10);
+  // Both kinds of text must have been tried.
+  EXPECT_GT(never_closing, kTexts / 20);
+  EXPECT_LT(never_closing, kTexts - kTexts / 20);
+}
+
+}  // namespace
+#endif  // _WIN32

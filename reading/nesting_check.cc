@@ -1,0 +1,50 @@
+#include "reading/nesting_check.h"
+
+NestingCheck::NestingCheck(SourceEncoding encoding)
+    : nesting(encoding, CommentRule::kNesting), comparison(encoding) {}
+
+void NestingCheck::Feed(char* begin, char* end) {
+  comparison.StartChunk(begin, offset);
+  Walk walk;
+  walk.comparison = &comparison;
+  walk.changes = &changes;
+  walk.chunk = begin;
+  walk.chunk_offset = offset;
+  nesting.Read(begin, end, offset, walk);
+  comparison.ReadTo(end);
+  offset += static_cast<std::uint64_t>(end - begin);
+}
+
+CheckResult NestingCheck::Finish() {
+  if (!changes) return {CheckResult::kNothingToChange, 0};
+  comparison.TextEnded();
+  return comparison.Finding();
+}
+
+// The compiler's reading is brought up to each outermost delimiter's last
+// byte before it is told of: every replacement so far lies before it.
+void NestingCheck::Walk::CommentOpened(std::uint64_t open,
+                                       std::uint64_t star) {
+  comparison->ReadTo(At(star) + 1);
+  comparison->OuterOpened(open);
+}
+
+void NestingCheck::Walk::CommentClosed(std::uint64_t, std::uint64_t close) {
+  comparison->ReadTo(At(close) + 1);
+  comparison->OuterClosed(close);
+}
+
+void NestingCheck::Walk::InnerOpener(std::uint64_t, std::uint64_t star,
+                                     std::uint64_t) {
+  Replace(star);
+}
+
+void NestingCheck::Walk::InnerCloser(std::uint64_t slash, std::uint64_t) {
+  Replace(slash);
+}
+
+void NestingCheck::Walk::Replace(std::uint64_t at) {
+  *At(at) = ' ';
+  *changes = true;
+  comparison->OuterChanged();
+}

@@ -1,0 +1,80 @@
+#ifndef UNNEST_READING_NESTING_READING_H_
+#define UNNEST_READING_NESTING_READING_H_
+
+#include <cstdint>
+
+#include "reading/compiler_comment_reader.h"
+
+// The nesting reading of a C text: as a C compiler reads it (splices, line
+// ends, "//" comments, literals, pp-numbers), except that a block comment
+// nests with the filter's rules (CommentRule::kNesting). Outside comments,
+// a "//****" banner, a "//*" toggle or a glob in a string is what a compiler
+// takes it for; inside one, a "/*" counts wherever it stands.
+//
+// Its rewrite turns the last character of every inner delimiter, an opener
+// that raises the depth above one or a closer that leaves it above zero,
+// into a space: in the file, the byte of that '*' or '/'. A splice inside
+// the delimiter stays as it is.
+
+// Hands each byte offset that the nesting rewrite replaces, in order, to
+// on_replace(offset). Feed the chunks in order. Plain value, no allocation.
+class NestingRewrite {
+ public:
+  explicit NestingRewrite(SourceEncoding encoding)
+      : reader(encoding, CommentRule::kNesting) {}
+
+  template <typename OnReplace>
+  void Feed(const char* begin, const char* end, OnReplace on_replace) {
+    Replacements<OnReplace> replacements{{}, on_replace};
+    reader.Read(begin, end, offset, replacements);
+    offset += static_cast<std::uint64_t>(end - begin);
+  }
+
+ private:
+  template <typename OnReplace>
+  struct Replacements : ReadingEvents {
+    void InnerOpener(std::uint64_t, std::uint64_t star, std::uint64_t) {
+      on_replace(star);
+    }
+    void InnerCloser(std::uint64_t slash, std::uint64_t) { on_replace(slash); }
+    OnReplace& on_replace;
+  };
+
+  CompilerCommentReader reader;
+  std::uint64_t offset = 0;  // of the next chunk
+};
+
+// Finds, in a text whose last comment the nesting reading leaves open at
+// `depth` at the end, the '/' of the innermost opener still open there: the
+// last opener that raised the depth to `depth`, since the depth never falls
+// below it afterwards. That needs no stack, only the depth, known from an
+// earlier pass. Feed the chunks in order. Plain value, no allocation.
+class InnermostOpenerSearch {
+ public:
+  InnermostOpenerSearch(SourceEncoding encoding, std::uint64_t depth)
+      : reader(encoding, CommentRule::kNesting), events{{}, depth, 0} {}
+
+  void Feed(const char* begin, const char* end) {
+    reader.Read(begin, end, offset, events);
+    offset += static_cast<std::uint64_t>(end - begin);
+  }
+  std::uint64_t Opener() const { return events.found; }
+
+ private:
+  struct Events : ReadingEvents {
+    void CommentOpened(std::uint64_t open, std::uint64_t) {
+      if (depth == 1) found = open;
+    }
+    void InnerOpener(std::uint64_t open, std::uint64_t, std::uint64_t raised) {
+      if (raised == depth) found = open;
+    }
+    std::uint64_t depth;
+    std::uint64_t found;
+  };
+
+  CompilerCommentReader reader;
+  Events events;
+  std::uint64_t offset = 0;  // of the next chunk
+};
+
+#endif  // UNNEST_READING_NESTING_READING_H_

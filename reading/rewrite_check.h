@@ -1,0 +1,35 @@
+#ifndef UNNEST_READING_REWRITE_CHECK_H_
+#define UNNEST_READING_REWRITE_CHECK_H_
+
+#include <cstdint>
+
+#include "filter/comment_nesting_filter.h"
+#include "reading/comment_comparison.h"
+#include "reading/either_encoding.h"
+
+// Decides, before anything is written, whether the filter's rewrite of a
+// text may be written: a C compiler reading the rewritten text must open a
+// comment at the opening '/' of each outermost comment that the rewrite
+// changes (one that holds an inner delimiter) and close it at its closing
+// '/' (CommentComparison). The compiler reads the text in its own encoding
+// (EitherEncoding).
+//
+// Feed the chunks of the original text in order: each is turned, in place,
+// into the rewritten text. Plain value, no allocation.
+class RewriteCheck {
+ public:
+  RewriteCheck();
+
+  void Feed(char* begin, char* end);
+  CheckResult Finish();
+  // After Finish(): the encoding the text was read in.
+  SourceEncoding Encoding() const { return readings.Encoding(); }
+
+ private:
+  CommentNestingFilter filter;
+  EitherEncoding<CommentComparison> readings;
+  bool changes = false;
+  std::uint64_t offset = 0;  // of the next chunk
+};
+
+#endif  // UNNEST_READING_REWRITE_CHECK_H_

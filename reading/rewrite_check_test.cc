@@ -1,0 +1,107 @@
+#include "reading/rewrite_check.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tests/support/rewrite_check_model.h"
+
+namespace {
+
+// Feeds the text in chunks whose lengths cycle from cut_seed; the text
+// becomes the rewritten one.
+CheckResult CheckInChunks(std::string* text, unsigned cut_seed) {
+  RewriteCheck check;
+  std::size_t start = 0, cut = 1 + cut_seed % 29;
+  while (start < text->size()) {
+    std::size_t length = std::min(cut, text->size() - start);
+    check.Feed(&(*text)[start], &(*text)[start] + length);
+    start += length;
+    cut = cut * 5 % 37 + 1;
+  }
+  return check.Finish();
+}
+
+CheckResult CheckWhole(const std::string& text) {
+  std::string copy = text;
+  return CheckInChunks(&copy, 1000000);
+}
+
+TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
+  const CheckResult::Outcome kNone = CheckResult::kNothingToChange;
+  const CheckResult::Outcome kSafe = CheckResult::kSafe;
+  const CheckResult::Outcome kDiffer = CheckResult::kCommentsDiffer;
+  const CheckResult::Outcome kOpen = CheckResult::kCommentNeverCloses;
+  struct {
+    const char* name;
+    std::string text;
+    CheckResult::Outcome outcome;
+    std::size_t offset;
+  } cases[] = {
+      {"no nest", "/* a */ \"*/\" // */", kNone, 0},
+      {"a nest", "/* a /* b */ */", kSafe, 0},
+      {"opener in a line comment", "//* /* */ */", kDiffer, 1},
+      {"opener in a string", "\"/*\" /* */ */", kDiffer, 1},
+      {"never closes for either", "x /* a /* b */", kOpen, 2},
+      {"spliced closer ends it sooner", "/* /* */ *\\\n/ */", kDiffer, 12},
+      {"unchanged comments are not looked at", "// /* */\n/* /* */ */", kSafe,
+       0},
+      {"the first changed comment decides",
+       "/* a /* b */ */ \"/*\" /* */ */ //* /* */ */", kDiffer, 17},
+      {"read as utf-8", "\"\xe8\xa1\xa8\" /* /* */ */", kSafe, 0},
+      {"read as shift_jis", "\"\x95\x5c\" /* /* */ */", kSafe, 0},
+      {"shift_jis makes the string run on, utf-8 would not",
+       "/* \xe8 */ \"\\\" /* /* */ */", kDiffer, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckResult result = CheckWhole(c.text);
+    EXPECT_EQ(result.outcome, c.outcome);
+    if (c.outcome == kDiffer || c.outcome == kOpen) {
+      EXPECT_EQ(result.offset, c.offset);
+    }
+    CheckResult model = rewrite_check_model::Check(c.text);
+    EXPECT_EQ(model.outcome, result.outcome);
+    EXPECT_EQ(model.offset, result.offset);
+  }
+}
+
+std::string RandomText(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "/*", "*/",       "/*",           "*/",  "/",    "*",  "//", "\"",
+      "'",  "\\",       "\\\n",         "\n",  "\r\n", "\r", "x",  " ",
+      "1",  "\x95\x5c", "\xe8\xa1\xa8", "\x82"};
+  std::uniform_int_distribution<std::size_t> pick(
+      0, sizeof kPieces / sizeof kPieces[0] - 1);
+  std::string text;
+  for (int n = std::uniform_int_distribution<int>(0, 40)(random); n > 0; --n) {
+    text += kPieces[pick(random)];
+  }
+  return text;
+}
+
+// Over chunks cut anywhere, against the plain form: the same outcome, the
+// same offset, and the chunks turned into the filter's result.
+TEST(RewriteCheckTest, MatchesThePlainFormOnRandomTexts) {
+  std::mt19937 random(7);
+  int outcomes[4] = {};
+  for (int round = 0; round < 50000; ++round) {
+    const std::string text = RandomText(random);
+    std::vector<rewrite_check_model::Comment> unused;
+    const std::string rewritten = rewrite_check_model::Rewrite(text, &unused);
+    CheckResult model = rewrite_check_model::Check(text);
+    std::string fed = text;
+    CheckResult result = CheckInChunks(&fed, static_cast<unsigned>(round));
+    ASSERT_EQ(result.outcome, model.outcome) << text;
+    if (model.outcome == CheckResult::kCommentsDiffer ||
+        model.outcome == CheckResult::kCommentNeverCloses) {
+      ASSERT_EQ(result.offset, model.offset) << text;
+    }
+    ASSERT_EQ(fed, rewritten);
+    ++outcomes[model.outcome];
+  }
+  for (int count : outcomes) EXPECT_GT(count, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#ifndef UNNEST_READING_UTF8_VALIDATOR_H_
+#define UNNEST_READING_UTF8_VALIDATOR_H_
+
+#include <cstdint>
+#include <cstring>
+
+// Tells whether a text fed in chunks is valid UTF-8, strictly: no overlong
+// forms, no surrogates, nothing past U+10FFFF, no sequence cut off at the
+// end. Plain ASCII is valid. Plain value, no allocation.
+class Utf8Validator {
+ public:
+  void Feed(const char* begin, const char* end) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
+    const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
+    while (p != stop && !invalid) {
+      if (pending == 0) {
+        p = SkipAscii(p, stop);
+        if (p == stop) break;
+      }
+      Step(*p++);
+    }
+  }
+
+  // Valid so far, with no sequence left open: what the whole text is once
+  // its last chunk is fed.
+  bool Valid() const { return !invalid && pending == 0; }
+  // Invalid whatever follows.
+  bool Invalid() const { return invalid; }
+  // Whether any byte from 0x80 up has been fed.
+  bool SawNonAscii() const { return saw_non_ascii; }
+
+ private:
+  static const unsigned char* SkipAscii(const unsigned char* p,
+                                        const unsigned char* end) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      p += 8;
+    }
+    while (p != end && *p < 0x80) ++p;
+    return p;
+  }
+
+  void Step(unsigned char b) {
+    if (b >= 0x80) saw_non_ascii = true;
+    if (pending != 0) {
+      if (b < low || b > high) {
+        invalid = true;
+        return;
+      }
+      --pending;
+      low = 0x80, high = 0xBF;
+      return;
+    }
+    if (b < 0x80) return;
+    low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      pending = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      pending = 2;
+      if (b == 0xE0) low = 0xA0;   // no overlong three-byte form
+      if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      pending = 3;
+      if (b == 0xF0) low = 0x90;   // no overlong four-byte form
+      if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+      invalid = true;
+    }
+  }
+
+  int pending = 0;                        // continuation bytes still to come
+  unsigned char low = 0x80, high = 0xBF;  // the range of the next one
+  bool invalid = false;
+  bool saw_non_ascii = false;
+};
+
+#endif  // UNNEST_READING_UTF8_VALIDATOR_H_

@@ -1,0 +1,1 @@
+int a;int b; // f("/*");int c; /* x /  y *  */

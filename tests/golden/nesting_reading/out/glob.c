@@ -1,0 +1,2 @@
+p = "conf.d/*.conf";
+/* a /  b *  c */

@@ -1,1 +1,0 @@
-int a;int b; // f("/*");int c; /* x /* y */ */

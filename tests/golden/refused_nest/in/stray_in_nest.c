@@ -1,0 +1,5 @@
+/* see /* below */
+int f(void);
+/*
+int g(void) { return 0; /* zero */ }
+*/
