@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/gcc_preprocess.h"
+#include "tests/support/random_c_text.h"
 #include "tests/support/rewrite_check_model.h"
 #include "tests/support/test_files.h"
 
@@ -166,45 +168,13 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
 
 namespace {
 
-// Random texts built from the characters that matter to the reading.
-std::string RandomText(std::mt19937& random, SourceEncoding encoding) {
-  static const char* const kAscii[] = {
-      "/",      "*",    "/",  "*",  "\"",  "'",    "\\", "\n", "\r\n",
-      "\r",     "1",    "0",  "a",  "e",   "p",    "x",  "_",  "$",
-      ".",      "+",    "-",  " ",  ";",   "/*",   "*/", "//", "\\\n",
-      "\\\r\n", "\\\r", "1'", "'0", "0e+", "0x1p-"};
-  static const char* const kUtf8Letters[] = {"\xc3\xa9", "\xe8\xa1\xa8"};
-  // Pairs with a trail byte of 0x5C, and others.
-  static const char* const kShiftJisLetters[] = {
-      "\x95\x5c", "\x83\x5c", "\x94\x5c", "\x82\xa0", "\xb1"};
-  std::uniform_int_distribution<int> length(0, 60);
-  std::string text;
-  for (int n = length(random); n > 0; --n) {
-    std::string piece;
-    int pick = std::uniform_int_distribution<int>(0, 99)(random);
-    if (pick < 8) {
-      piece = encoding == kUtf8 ? kUtf8Letters[pick % 2]
-                                : kShiftJisLetters[pick % 5];
-    } else {
-      piece = kAscii[static_cast<std::size_t>(pick) %
-                     (sizeof kAscii / sizeof kAscii[0])];
-    }
-    // What GCC reads otherwise: a backslash, blanks and a line end, and
-    // adjacent digit separators, which it rejects.
-    if (!text.empty() && text.back() == '\\' && piece[0] == ' ') continue;
-    if (!text.empty() && text.back() == '\'' && piece[0] == '\'') continue;
-    text += piece;
-  }
-  return text;
-}
-
 // The skipping walk, over chunks cut anywhere, against the reading one
 // character at a time.
 TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 20000; ++round) {
     SourceEncoding encoding = round % 2 == 0 ? kUtf8 : kSjis;
-    std::string text = RandomText(random, encoding);
+    std::string text = RandomCText(random, encoding);
     Spans expected = ReadByteByByte(text, encoding);
     ASSERT_EQ(ReadWhole(text, encoding), expected) << text;
     ASSERT_EQ(ReadInChunks(text, encoding, static_cast<unsigned>(round)),
@@ -301,7 +271,7 @@ std::string StripComments(const std::string& text, SourceEncoding encoding) {
 // that the reading says never closes makes g++ fail; the text before it is
 // compared as above.
 TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
-  if (std::system("g++ --version > /dev/null 2>&1") != 0) {
+  if (!HaveGcc()) {
     GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
   }
   TemporaryDirectory dir;
@@ -313,7 +283,7 @@ TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
   int not_stripped = 0;
   for (int i = 0; i < kTexts; ++i) {
     SourceEncoding generated = i % 3 == 2 ? kSjis : kUtf8;
-    std::string text = RandomText(random, generated);
+    std::string text = RandomCText(random, generated);
     SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
     if (generated == kUtf8) {
       ASSERT_EQ(encoding, kUtf8);
@@ -344,12 +314,7 @@ TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
     list += flags + " -C kept" + id + "\n";
   }
   WriteFileBytes(dir.PathOf("list"), list);
-  std::string command =
-      "cd '" + dir.PathOf("") +
-      "' && xargs -P 8 -L 1 sh -c 'name=$(eval echo \\$$#); "
-      "g++ -E -P -nostdinc -x c++ -std=gnu++17 \"$@\".cc -o \"$name.out\" "
-      "2> \"$name.err\"; echo $? > \"$name.status\"' sh < list";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(PreprocessAll(dir.PathOf(""), "list"));
 
   auto status = [&](const std::string& name) {
     return ReadFileBytes(dir.PathOf(name + ".status"));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "tool/driver.h"
 #include "tool/platform.h"
+#include "tests/support/reading_model.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -269,6 +271,56 @@ TEST_F(ProcessFileTest, ReadsACleanFileOnceWhereItsFirstChunkHasTheChange) {
     EXPECT_EQ(probe.writes, 0);
   }
   EXPECT_EQ(output.Bytes(), "");
+}
+
+// Random files in every style, against the plain form of the whole
+// decision: the same file afterwards, the same line printed.
+TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
+  static const char* const kPieces[] = {
+      "/*",     "*/",        "/*",       "*/",   "/* a /* b */ c */",
+      "//****", "//*",       "//*/",     "\"d/*.c\"", "\"*/\"",
+      "//",     "\"",        "'",        "1'0",  "\\\n",
+      "\n",     "\r\n",      "\r",       " ",    "x",
+      "*",      "/",         "\x95\x5c", "\xe8\xa1\xa8"};
+  std::mt19937 random(1226);
+  std::uniform_int_distribution<std::size_t> pick(
+      0, sizeof kPieces / sizeof kPieces[0] - 1);
+  int actions[4] = {};
+  const std::string path = dir.PathOf("random.c");
+  for (int round = 0; round < 8000; ++round) {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, 24)(random); n > 0;
+         --n) {
+      text += kPieces[pick(random)];
+    }
+    const reading_model::Decision model = reading_model::Decide(text);
+    ++actions[model.action];
+
+    CapturedOutput captured, expected;
+    Console watched(captured.Stream(), ConsoleEncoding::kShiftJis);
+    Console told(expected.Stream(), ConsoleEncoding::kShiftJis);
+    if (model.action == reading_model::Decision::kRefuse) {
+      if (model.refusal.outcome == CheckResult::kCommentsDiffer) {
+        told.CommentsDiffer(path.c_str(), model.line);
+      } else {
+        told.CommentNeverCloses(path.c_str(), model.line);
+      }
+    }
+    WriteFileBytes(path, text);
+    EXPECT_EQ(ProcessFile(path.c_str(), watched),
+              model.action == reading_model::Decision::kRefuse
+                  ? FileResult::kRefused
+                  : FileResult::kDone);
+    ASSERT_EQ(ReadFileBytes(path), model.after)
+        << ::testing::PrintToString(text);
+    ASSERT_EQ(captured.Bytes(), expected.Bytes())
+        << ::testing::PrintToString(text);
+  }
+  for (int count : actions) {
+    EXPECT_GT(count, 250) << "left, filter's, nesting, refused: " << actions[0]
+                          << " " << actions[1] << " " << actions[2] << " "
+                          << actions[3];
+  }
 }
 
 // Every pass reads the file again, up to finding the innermost opener and

@@ -1,0 +1,263 @@
+#ifndef UNNEST_TESTS_SUPPORT_READING_MODEL_H_
+#define UNNEST_TESTS_SUPPORT_READING_MODEL_H_
+
+// For tests: a C compiler's readings of a whole text held in memory, in the
+// plainest form, to hold the chunked readings and the tool's decision
+// against. The text is first turned into characters (Shift_JIS pairs
+// joined, splices removed), then lexed token by token; inside a nesting
+// comment the characters go through the filter itself.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filter/comment_nesting_filter.h"
+#include "reading/compiler_comment_reader.h"
+#include "tests/support/rewrite_check_model.h"
+
+namespace reading_model {
+
+using rewrite_check_model::Comment;
+using rewrite_check_model::kToTheEnd;
+
+constexpr int kWide = 256;  // any character from 0x80 up
+
+struct Character {
+  int c;                // an ASCII byte, or kWide
+  std::uint64_t where;  // the offset of its first byte
+};
+
+inline std::vector<Character> Characters(const std::string& text,
+                                         SourceEncoding encoding) {
+  auto lead = [](unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  };
+  auto trail = [](unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+  };
+  std::vector<Character> joined;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      joined.push_back({b, i});
+      continue;
+    }
+    joined.push_back({kWide, i});
+    if (encoding == SourceEncoding::kShiftJis && lead(b) &&
+        i + 1 < text.size() &&
+        trail(static_cast<unsigned char>(text[i + 1]))) {
+      ++i;
+    }
+  }
+  std::vector<Character> out;
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    if (joined[i].c == '\\' && i + 1 < joined.size()) {
+      if (joined[i + 1].c == '\n') {
+        ++i;
+        continue;
+      }
+      if (joined[i + 1].c == '\r') {
+        ++i;
+        if (i + 1 < joined.size() && joined[i + 1].c == '\n') ++i;
+        continue;
+      }
+    }
+    out.push_back(joined[i]);
+  }
+  return out;
+}
+
+struct Reading {
+  std::vector<Comment> comments;       // block comments, in order
+  std::vector<std::uint64_t> replaced;  // nesting only: bytes to a space
+  bool star_slash_in_code = false;
+  bool literal_cut_off = false;
+  bool comment_open_at_end = false;
+  // Nesting only: the '/' of the innermost opener open at the end.
+  std::uint64_t innermost_open = 0;
+
+  bool Broken() const {
+    return star_slash_in_code || literal_cut_off || comment_open_at_end;
+  }
+};
+
+inline Reading Read(const std::string& text, SourceEncoding encoding,
+                    bool nesting) {
+  const std::vector<Character> s = Characters(text, encoding);
+  const std::size_t n = s.size();
+  auto at = [&](std::size_t i) { return i < n ? s[i].c : -1; };
+  auto line_end = [](int c) { return c == '\n' || c == '\r'; };
+  auto ascii_word = [](int c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  auto word = [&](int c) { return c == kWide || c == '$' || ascii_word(c); };
+  auto digit = [](int c) { return c >= '0' && c <= '9'; };
+
+  Reading r;
+  std::size_t i = 0;
+  while (i < n) {
+    const int c = s[i].c;
+    if (c == '/' && at(i + 1) == '/') {
+      while (i < n && !line_end(s[i].c)) ++i;
+    } else if (c == '/' && at(i + 1) == '*') {
+      Comment comment = {s[i].where, kToTheEnd, false};
+      std::vector<std::uint64_t> open_stack = {s[i].where};
+      i += 2;
+      if (nesting) {
+        CommentNestingFilter filter("/*", "*/");
+        filter.Translate('/');
+        filter.Translate('*');
+        for (; i < n; ++i) {
+          const char fed = s[i].c == kWide ? 'W' : static_cast<char>(s[i].c);
+          const std::uint64_t depth = filter.Depth();
+          if (filter.Translate(fed) != fed) {
+            r.replaced.push_back(s[i].where);
+            comment.changed = true;
+          }
+          if (filter.Depth() > depth) open_stack.push_back(s[i - 1].where);
+          if (filter.Depth() < depth) open_stack.pop_back();
+          if (filter.Depth() == 0) {
+            comment.close = s[i].where;
+            ++i;
+            break;
+          }
+        }
+      } else {
+        for (; i < n; ++i) {
+          if (s[i].c == '*' && at(i + 1) == '/') {
+            comment.close = s[i + 1].where;
+            i += 2;
+            break;
+          }
+        }
+      }
+      if (comment.close == kToTheEnd) {
+        r.comment_open_at_end = true;
+        r.innermost_open = open_stack.back();
+      }
+      r.comments.push_back(comment);
+    } else if (c == '"' || c == '\'') {
+      ++i;
+      for (;;) {
+        if (i == n || line_end(s[i].c)) {
+          r.literal_cut_off = true;
+          break;
+        }
+        if (s[i].c == c) {
+          ++i;
+          break;
+        }
+        i += s[i].c == '\\' && i + 1 < n && !line_end(s[i + 1].c) ? 2 : 1;
+      }
+    } else if (digit(c) || (c == '.' && digit(at(i + 1)))) {
+      i += c == '.' ? 2 : 1;  // a pp-number, whole
+      for (;;) {
+        const int d = at(i);
+        const int before = s[i - 1].c;
+        if (word(d) || d == '.') {
+          ++i;
+        } else if (d == '\'' && ascii_word(at(i + 1))) {
+          i += 2;
+        } else if ((d == '+' || d == '-') &&
+                   (before == 'e' || before == 'E' || before == 'p' ||
+                    before == 'P')) {
+          ++i;
+        } else {
+          break;
+        }
+      }
+    } else if (word(c)) {
+      while (i < n && word(s[i].c)) ++i;  // an identifier, whole
+    } else {
+      if (c == '*' && at(i + 1) == '/') r.star_slash_in_code = true;
+      ++i;
+    }
+  }
+  return r;
+}
+
+// The text with the nesting reading's replacements made.
+inline std::string NestingRewrite(const std::string& text,
+                                  const Reading& nesting) {
+  std::string out = text;
+  for (std::uint64_t at : nesting.replaced) out[at] = ' ';
+  return out;
+}
+
+// #9's comparison of a rewrite's changed comments with a compiler's.
+inline CheckResult Compare(const std::vector<Comment>& rewrite,
+                           const std::vector<Comment>& compiler) {
+  for (const Comment& comment : rewrite) {
+    if (!comment.changed) continue;
+    const Comment* match = nullptr;
+    for (const Comment& seen : compiler) {
+      if (seen.open == comment.open) match = &seen;
+    }
+    if (match == nullptr) return {CheckResult::kCommentsDiffer, comment.open};
+    if (match->close == comment.close) {
+      if (comment.close == kToTheEnd) {
+        return {CheckResult::kCommentNeverCloses, comment.open};
+      }
+      continue;
+    }
+    const std::uint64_t earlier =
+        match->close < comment.close ? match->close : comment.close;
+    return {CheckResult::kCommentsDiffer, earlier};
+  }
+  return {CheckResult::kSafe, 0};
+}
+
+// What the tool does with a whole file.
+struct Decision {
+  enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
+  Action action = kLeave;
+  std::string after;  // the file afterwards
+  CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
+  std::uint64_t line = 0;                         // for kRefuse
+};
+
+inline std::uint64_t LineOf(const std::string& text, std::uint64_t offset) {
+  std::uint64_t line = 1;
+  for (std::uint64_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++line;
+    if (text[i] == '\r') ++line;
+  }
+  return line;
+}
+
+inline Decision Decide(const std::string& text) {
+  Decision d;
+  d.after = text;
+  std::vector<Comment> outermost;
+  const std::string filtered = rewrite_check_model::Rewrite(text, &outermost);
+  if (filtered == text) return d;
+  const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+  if (!Read(text, encoding, false).Broken()) return d;
+  if (Compare(outermost, Read(filtered, encoding, false).comments).outcome ==
+      CheckResult::kSafe) {
+    d.action = Decision::kWriteFilterRewrite;
+    d.after = filtered;
+    return d;
+  }
+  const Reading nesting = Read(text, encoding, true);
+  if (nesting.replaced.empty()) return d;
+  const std::string rewritten = NestingRewrite(text, nesting);
+  d.refusal =
+      Compare(nesting.comments, Read(rewritten, encoding, false).comments);
+  if (d.refusal.outcome == CheckResult::kSafe) {
+    d.action = Decision::kWriteNestingRewrite;
+    d.after = rewritten;
+    return d;
+  }
+  d.action = Decision::kRefuse;
+  if (d.refusal.outcome == CheckResult::kCommentNeverCloses) {
+    d.refusal.offset = nesting.innermost_open;
+  }
+  d.line = LineOf(text, d.refusal.offset);
+  return d;
+}
+
+}  // namespace reading_model
+
+#endif  // UNNEST_TESTS_SUPPORT_READING_MODEL_H_
