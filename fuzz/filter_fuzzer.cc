@@ -4,7 +4,11 @@
 // check over the same ranges gives what its plain form gives; and whenever
 // the check lets the rewrite be written, a C compiler's reading of the
 // result has each changed comment as one comment, opening and closing where
-// the filter's does.
+// the filter's does. The readings behind the tool's decision, over ranges
+// cut the same way, give what their plain forms give; and whenever the tool
+// would write, the file did not read clean, and a C compiler's reading of
+// what it writes has each changed comment as one comment, opening and
+// closing where the rewrite's does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +16,10 @@
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
+#include "reading/clean_reading.h"
+#include "reading/nesting_check.h"
 #include "reading/rewrite_check.h"
+#include "tests/support/reading_model.h"
 #include "tests/support/rewrite_check_model.h"
 
 namespace {
@@ -27,6 +34,36 @@ std::string ByteByByte(const std::string& text, std::uint64_t* depth) {
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+// Feeds text to feed(begin, end) in ranges whose lengths cycle from seed.
+template <typename Feed>
+void InRanges(std::string* text, unsigned seed, Feed feed) {
+  std::size_t start = 0, cut = 1 + seed % 43;
+  while (start < text->size()) {
+    std::size_t length = std::min(cut, text->size() - start);
+    feed(&(*text)[start], &(*text)[start] + length);
+    start += length;
+    cut = cut * 3 % 47 + 1;
+  }
+}
+
+// Whether a compiler reads each changed comment of a rewrite as one
+// comment with the same ends.
+bool ReadAsMeant(const std::vector<reading_model::Comment>& rewrite,
+                 const std::string& written, SourceEncoding encoding) {
+  const auto compiler =
+      reading_model::Read(written, encoding, false).comments;
+  for (const auto& comment : rewrite) {
+    if (!comment.changed) continue;
+    bool same = false;
+    for (const auto& seen : compiler) {
+      same = same || (seen.open == comment.open && seen.close == comment.close &&
+                      comment.close != reading_model::kToTheEnd);
+    }
+    if (!same) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -94,6 +131,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       Check(same);
     }
+  }
+
+  const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+  const reading_model::Reading clean_model =
+      reading_model::Read(text, encoding, false);
+  CleanReading clean;
+  std::string fed = text;
+  InRanges(&fed, cut_seed, [&](char* begin, char* end) {
+    clean.Feed(begin, end);
+  });
+  const BrokenMarks marks = clean.Finish();
+  Check(marks.star_slash_in_code == clean_model.star_slash_in_code);
+  Check(marks.literal_cut_off == clean_model.literal_cut_off);
+  Check(marks.comment_open_at_end == clean_model.comment_open_at_end);
+
+  const reading_model::Reading nesting_model =
+      reading_model::Read(text, encoding, true);
+  const std::string nested = reading_model::NestingRewrite(text, nesting_model);
+  NestingCheck nesting(encoding);
+  std::string nesting_fed = text;
+  InRanges(&nesting_fed, cut_seed + 1, [&](char* begin, char* end) {
+    nesting.Feed(begin, end);
+  });
+  const CheckResult nesting_result = nesting.Finish();
+  Check(nesting_fed == nested);
+  if (nesting_model.replaced.empty()) {
+    Check(nesting_result.outcome == CheckResult::kNothingToChange);
+  } else {
+    const CheckResult expected = reading_model::Compare(
+        nesting_model.comments,
+        reading_model::Read(nested, encoding, false).comments);
+    Check(nesting_result.outcome == expected.outcome);
+    Check(nesting_result.offset == expected.offset);
+  }
+
+  using Decision = reading_model::Decision;
+  const Decision decision = reading_model::Decide(text);
+  if (decision.action == Decision::kWriteFilterRewrite ||
+      decision.action == Decision::kWriteNestingRewrite) {
+    Check(clean_model.Broken());
+    std::vector<rewrite_check_model::Comment> outermost;
+    rewrite_check_model::Rewrite(text, &outermost);
+    Check(ReadAsMeant(decision.action == Decision::kWriteFilterRewrite
+                          ? outermost
+                          : nesting_model.comments,
+                      decision.after, encoding));
+  } else {
+    Check(decision.after == text);
   }
   return 0;
 }

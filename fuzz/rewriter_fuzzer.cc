@@ -1,8 +1,8 @@
-// Rewrites a temporary file holding the input while one chosen stream call
-// fails, then checks the file against the byte-at-a-time result: every
-// replacement before the failure is there, none after it, no other byte
-// changed, nothing written to a file the check refuses, and the unfinished
-// line printed exactly when a call failed.
+// Processes a temporary file holding the input while one chosen stream call
+// fails, then checks the file against the plain form of the tool's
+// decision: every replacement before the failure is there, none after it,
+// no other byte changed, nothing written to a file that is left alone or
+// refused, and the unfinished line printed exactly when a call failed.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/comment_nesting_filter.h"
-#include "reading/rewrite_check.h"
-#include "tests/support/rewrite_check_model.h"
+#include "tests/support/reading_model.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
 
@@ -70,30 +68,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   calls = 0;
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  // Where the byte-at-a-time filter changes a byte, in order.
-  CommentNestingFilter filter("/*", "*/");
-  std::vector<std::size_t> changes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (filter.Translate(text[i]) != text[i]) changes.push_back(i);
+  // The input is smaller than one read, so the stream calls follow from
+  // the step that decides: read 0 finds the filter's first change, and the
+  // reading for marks goes on from that chunk. Each later pass seeks back
+  // to the start and reads once: the filter's check, the nesting
+  // reading's check, the innermost opener of a comment that never closes,
+  // the line count of a refusal, the rewrite with a write for each
+  // replaced byte. Then the close.
+  const reading_model::Decision decision = reading_model::Decide(text);
+  using Decision = reading_model::Decision;
+  int passes = 0;  // after read 0
+  switch (decision.step) {
+    case Decision::kNoChange:
+    case Decision::kClean:
+      break;
+    case Decision::kFilter:  // the check, the rewrite
+    case Decision::kNoNest:  // the filter's check, the nesting reading's
+      passes = 2;
+      break;
+    case Decision::kNesting:  // both checks, the rewrite
+      passes = 3;
+      break;
+    case Decision::kRefused:
+      passes =
+          decision.refusal.outcome == CheckResult::kCommentNeverCloses ? 4 : 3;
+      break;
   }
-  // The input is smaller than one read, so the calls are: read 0, up to
-  // the first change; with a change, seek 0 back to the start and read 1,
-  // the check; then seek 1 back to the start and read 2, to count lines
-  // for a refusal or to rewrite; when rewriting, a write for each change;
-  // then the close.
-  const bool any_change = !changes.empty();
-  const bool refused = any_change && rewrite_check_model::Check(text).outcome !=
-                                         CheckResult::kSafe;
+  std::vector<std::size_t> changes;  // the bytes written, in order
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (decision.after[i] != text[i]) changes.push_back(i);
+  }
+  const bool refused = decision.action == Decision::kRefuse;
   const std::size_t index = static_cast<std::size_t>(fault_index);
-  std::size_t kept = refused ? 0 : changes.size();
+  std::size_t kept = changes.size();
   bool fails = fault == kClose;
-  if ((fault == kRead && (index == 0 || (any_change && index <= 2))) ||
-      (fault == kSeek && any_change && index <= 1)) {
+  if ((fault == kRead && index <= static_cast<std::size_t>(passes)) ||
+      (fault == kSeek && index < static_cast<std::size_t>(passes))) {
     kept = 0, fails = true;
   }
-  if (!refused && fault == kWrite && index < changes.size()) {
-    kept = index, fails = true;
-  }
+  if (fault == kWrite && index < changes.size()) kept = index, fails = true;
   std::string expected = text;
   for (std::size_t i = 0; i < kept; ++i) expected[changes[i]] = ' ';
 

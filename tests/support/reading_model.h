@@ -212,6 +212,11 @@ inline CheckResult Compare(const std::vector<Comment>& rewrite,
 struct Decision {
   enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
   Action action = kLeave;
+  // The step that decided: the filter changes nothing, the file reads
+  // clean, the filter's rewrite, the nesting reading changes nothing, its
+  // rewrite, or the refusal.
+  enum Step { kNoChange, kClean, kFilter, kNoNest, kNesting, kRefused };
+  Step step = kNoChange;
   std::string after;  // the file afterwards
   CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
   std::uint64_t line = 0;                         // for kRefuse
@@ -233,15 +238,19 @@ inline Decision Decide(const std::string& text) {
   const std::string filtered = rewrite_check_model::Rewrite(text, &outermost);
   if (filtered == text) return d;
   const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+  d.step = Decision::kClean;
   if (!Read(text, encoding, false).Broken()) return d;
+  d.step = Decision::kFilter;
   if (Compare(outermost, Read(filtered, encoding, false).comments).outcome ==
       CheckResult::kSafe) {
     d.action = Decision::kWriteFilterRewrite;
     d.after = filtered;
     return d;
   }
+  d.step = Decision::kNoNest;
   const Reading nesting = Read(text, encoding, true);
   if (nesting.replaced.empty()) return d;
+  d.step = Decision::kNesting;
   const std::string rewritten = NestingRewrite(text, nesting);
   d.refusal =
       Compare(nesting.comments, Read(rewritten, encoding, false).comments);
@@ -251,6 +260,7 @@ inline Decision Decide(const std::string& text) {
     return d;
   }
   d.action = Decision::kRefuse;
+  d.step = Decision::kRefused;
   if (d.refusal.outcome == CheckResult::kCommentNeverCloses) {
     d.refusal.offset = nesting.innermost_open;
   }
