@@ -5,7 +5,7 @@
 constexpr CompilerCommentReader::StopTables
 CompilerCommentReader::MakeStopTables() {
   StopTables tables{};
-  constexpr char kCodeStopBytes[] = "/\"'\\.+-";
+  constexpr char kCodeStopBytes[] = "/\"'\\";
   for (int encoding = 0; encoding < 2; ++encoding) {
     auto& sets = tables.stops[encoding];
     for (char c : kCodeStopBytes) {

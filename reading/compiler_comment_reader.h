@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // How the bytes of a source file form characters.
 enum class SourceEncoding {
   kUtf8,      // byte by byte: every byte from 0x80 up is a letter
@@ -410,31 +414,72 @@ class CompilerCommentReader {
       default:
         return p;
     }
+    // 16 bytes a step to the next byte that may stop the run (in Shift_JIS
+    // every byte from 0x80 up, though only lead bytes do); then the table
+    // decides, byte by byte.
+    const bool high = encoding == SourceEncoding::kShiftJis;
+    const unsigned char* q;
+    switch (set) {
+      case kCodeStops:
+        q = FindAnyOf<'/', '"', '\'', '\\'>(p, end, high);
+        break;
+      case kLineStops:
+        q = FindAnyOf<'\n', '\r', '\\'>(p, end, high);
+        break;
+      case kStringStops:
+        q = FindAnyOf<'\n', '\r', '\\', '"'>(p, end, high);
+        break;
+      default:
+        q = FindAnyOf<'\n', '\r', '\\', '\''>(p, end, high);
+        break;
+    }
     const unsigned char* table =
         kStopTables.stops[static_cast<int>(encoding)][set];
-    const unsigned char* q = p;
     while (q != end && table[*q] == 0) ++q;
-    if (lexer == kCode && q != p) {
-      word = WordAfter(p, q);
-      after_star = q[-1] == '*';
-    }
+    if (lexer == kCode && q != p) ReadRun(p, q);
     return q;
   }
 
-  // The word state after the run [p, q) of code bytes that hold no stop
-  // byte: only the last run of word characters counts.
-  Word WordAfter(const unsigned char* p, const unsigned char* q) const {
-    const unsigned char* last = q;
-    while (last != p && IsWordByte(last[-1])) --last;
-    if (last == q) return kNoWord;
-    Word at_start;
-    if (last != p || word == kNoWord) {
-      at_start = IsDigit(*last) ? kNumber : kIdentifier;
-    } else {
-      at_start = word == kIdentifier ? kIdentifier : kNumber;
+  // The first byte in [p, end) that is one of kStops or, with high, from
+  // 0x80 up; or, without SSE2 or where fewer than 16 bytes are left, the
+  // first byte not yet looked at.
+  template <char... kStops>
+  static const unsigned char* FindAnyOf(const unsigned char* p,
+                                        const unsigned char* end, bool high) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))),
+       ...);
+      int mask = _mm_movemask_epi8(hits);
+      if (high) mask |= _mm_movemask_epi8(bytes);
+      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+      p += 16;
     }
-    if (at_start == kNumber && IsExponentLetter(q[-1])) return kNumberExponent;
-    return at_start;
+#else
+    (void)end, (void)high;
+#endif
+    return p;
+  }
+
+  // The state after the run [p, q) of code bytes that hold no stop byte.
+  // Only the last stretch of word bytes, dots and signs counts: the byte
+  // before it ends any word. That stretch goes through the lexer itself.
+  void ReadRun(const unsigned char* p, const unsigned char* q) {
+    const unsigned char* from = q;
+    while (from != p && (IsWordByte(from[-1]) || from[-1] == '.' ||
+                         from[-1] == '+' || from[-1] == '-')) {
+      --from;
+    }
+    if (from != p) {
+      lexer = kCode;
+      word = kNoWord;
+    }
+    ReadingEvents none;  // nothing in such a stretch is ever reported
+    for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
+    after_star = q[-1] == '*';
   }
   bool IsWordByte(unsigned char b) const {
     return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
