@@ -2,7 +2,7 @@
 # Whole-process benchmarks: the tool beside a baseline on the same files,
 # in alternating runs, with the median of each and their ratio.
 #
-#   bench/run.sh            all four figures
+#   bench/run.sh            all five figures
 #   RUNS=5 bench/run.sh     fewer runs of each
 #
 # (a) a ~1 GiB C file with nothing to rewrite, against wc -l;
@@ -10,7 +10,11 @@
 #     xargs -0 wc -l (Debian's linux-source package, installed and unpacked
 #     on first use; needs root);
 # (c) a 256 MiB file with one nested comment in every KiB, in MB/s;
-# (d) peak resident memory on an 11-byte, a 1 GiB and a 4.5 GiB file.
+# (d) peak resident memory on an 11-byte, a 1 GiB and a 4.5 GiB file;
+# (e) the same Linux sources in the banner style, a three-line //****
+#     banner at the head of every file, through xargs -0 against
+#     xargs -0 wc -l: the filter would change every file, and every file
+#     reads clean, so nothing may be written and nothing refused.
 # Scratch files go to $BENCH_DIR (default /tmp/unnest-bench, about 7 GiB of
 # disk, most of it sparse).
 set -euo pipefail
@@ -152,3 +156,31 @@ big_kib=$(peak_kib "$big")
 huge_kib=$(peak_kib "$huge")
 printf '(d) peak RSS: 11 bytes %d KiB, 1 GiB %d KiB, 4.5 GiB %d KiB; 4.5 GiB minus 11 bytes: %d KiB\n' \
   "$small_kib" "$big_kib" "$huge_kib" $((huge_kib - small_kib))
+
+# --- (e) the banner style: every file changed by the filter, none broken.
+if [[ -d $work/linux ]]; then
+  banner_tree=$work/linux-banner
+  if [[ ! -d $banner_tree ]]; then
+    (cd "$work/linux" && BANNER_TREE=$banner_tree.tmp perl -0 -ne '
+      chomp; my $to = "$ENV{BANNER_TREE}/$_";
+      (my $dir = $to) =~ s{/[^/]*$}{}; system("mkdir", "-p", $dir) unless -d $dir;
+      open(my $in, "<:raw", $_) or die; open(my $out, ">:raw", $to) or die;
+      print $out "//****************************************\n",
+                 "//* Part of the Linux sources.\n",
+                 "//****************************************\n";
+      local $/; print $out <$in>;' < "$work/files0")
+    mv "$banner_tree.tmp" "$banner_tree"
+  fi
+  sum_tree() { (cd "$banner_tree" && xargs -0 -a "$work/files0" cat | md5sum); }
+  before=$(sum_tree)
+  (cd "$banner_tree" && xargs -0 -a "$work/files0" "$tool" < /dev/null > "$work/banner.out")
+  refused=$(iconv -f CP932 -t UTF-8 "$work/banner.out" | grep -c 'は書き換えませんでした' || true)
+  [[ $(sum_tree) == "$before" ]] || echo "(e) WRONG RESULT: a file was changed"
+  echo "(e) files refused: $refused"
+  in_banner_tree() { (cd "$banner_tree" && "$@"); }
+  compare "(e) xargs -0 over $count banner-style files, against xargs -0 wc -l" nothing -- \
+    in_banner_tree xargs -0 -a "$work/files0" wc -l -- \
+    in_banner_tree xargs -0 -a "$work/files0" "$tool"
+else
+  echo "(e) skipped: no Linux sources (install linux-source as root)"
+fi

@@ -391,7 +391,7 @@ class CompilerCommentReader {
       // With neither matcher part way, only a '/' or a '*' matters, and
       // neither is part of a pair or of a splice's backslash.
       if (open_partial || close_partial) return p;
-      const unsigned char* q = p;
+      const unsigned char* q = FindAnyOf<'/', '*'>(p, end, false);
       while (q != end && *q != '/' && *q != '*') ++q;
       if (q != p) trail_may_follow = backslash_held = after_spliced_cr = false;
       return q;

@@ -1,0 +1,181 @@
+// The readings' throughput in MB/s: a C compiler's reading alone, skipping
+// and one character at a time; the clean reading; the whole check of the
+// filter's rewrite (filter, replacements in place, the reading and the
+// comparison) and of the nesting reading's; the nesting rewrite alone and
+// the search for the innermost opener. On typical C text, on text dense
+// with nests, and on Shift_JIS text, where both encodings' readings run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/texts.h"
+#include "reading/compiler_comment_reader.h"
+#include "reading/clean_reading.h"
+#include "reading/nesting_check.h"
+#include "reading/nesting_reading.h"
+#include "reading/rewrite_check.h"
+
+namespace {
+
+// A nest and a Shift_JIS string in every KiB, with Japanese in the
+// comments: "/* 外側 /* 内側 */ 外側 */" and s = "表";
+const std::string& DenseShiftJisText() {
+  static const std::string text = [] {
+    std::string unit =
+        "/* \x8a\x4f\x91\xa4 /* \x93\xe0\x91\xa4 */ \x8a\x4f\x91\xa4 */\n"
+        "s = \"\x95\x5c\";\n";
+    unit += std::string(1024 - unit.size() - 1, 'x') + "\n";
+    std::string out;
+    while (out.size() < kTextSize) out += unit;
+    return out;
+  }();
+  return text;
+}
+
+void Reading(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    CompilerCommentReader reader(SourceEncoding::kUtf8);
+    std::uint64_t comments = 0;
+    CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
+    reader.Read(text.data(), text.data() + text.size(), 0, events);
+    benchmark::DoNotOptimize(comments);
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+void ReadingByteByByte(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    CompilerCommentReader reader(SourceEncoding::kUtf8);
+    std::uint64_t comments = 0;
+    CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
+    reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, events);
+    benchmark::DoNotOptimize(comments);
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+// Feeds a copy of the text to feed(begin, end) in chunks of the rewriter's
+// size; the copy is made outside the timing, since checks rewrite it.
+template <typename Feed>
+void InChunks(benchmark::State& state, const std::string& text,
+              std::string* copy, Feed feed) {
+  state.PauseTiming();
+  *copy = text;
+  state.ResumeTiming();
+  const std::size_t chunk = 128 * 1024;
+  for (std::size_t at = 0; at < copy->size(); at += chunk) {
+    std::size_t size = std::min(chunk, copy->size() - at);
+    feed(&(*copy)[at], &(*copy)[at] + size);
+  }
+}
+
+void WholeCheck(benchmark::State& state, const std::string& text) {
+  std::string copy;
+  for (auto _ : state) {
+    RewriteCheck check;
+    InChunks(state, text, &copy,
+             [&](char* begin, char* end) { check.Feed(begin, end); });
+    benchmark::DoNotOptimize(check.Finish());
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+void Clean(benchmark::State& state, const std::string& text) {
+  std::string copy;
+  for (auto _ : state) {
+    CleanReading reading;
+    InChunks(state, text, &copy,
+             [&](char* begin, char* end) { reading.Feed(begin, end); });
+    benchmark::DoNotOptimize(reading.Finish());
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+void NestingWholeCheck(benchmark::State& state, const std::string& text) {
+  std::string copy;
+  for (auto _ : state) {
+    NestingCheck check(SourceEncoding::kUtf8);
+    InChunks(state, text, &copy,
+             [&](char* begin, char* end) { check.Feed(begin, end); });
+    benchmark::DoNotOptimize(check.Finish());
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+void Nesting(benchmark::State& state, const std::string& text) {
+  std::string copy;
+  for (auto _ : state) {
+    NestingRewrite rewrite(SourceEncoding::kUtf8);
+    std::uint64_t replaced = 0;
+    InChunks(state, text, &copy, [&](char* begin, char* end) {
+      rewrite.Feed(begin, end, [&](std::uint64_t) { ++replaced; });
+    });
+    benchmark::DoNotOptimize(replaced);
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+void Innermost(benchmark::State& state, const std::string& text) {
+  std::string copy;
+  for (auto _ : state) {
+    InnermostOpenerSearch search(SourceEncoding::kUtf8, 1);
+    InChunks(state, text, &copy,
+             [&](char* begin, char* end) { search.Feed(begin, end); });
+    benchmark::DoNotOptimize(search.Opener());
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
+void BM_ReadingTypical(benchmark::State& state) {
+  Reading(state, TypicalText());
+}
+void BM_ReadingDense(benchmark::State& state) { Reading(state, DenseText()); }
+void BM_ReadingByteByByteTypical(benchmark::State& state) {
+  ReadingByteByByte(state, TypicalText());
+}
+void BM_CheckTypical(benchmark::State& state) {
+  WholeCheck(state, TypicalText());
+}
+void BM_CheckDense(benchmark::State& state) { WholeCheck(state, DenseText()); }
+void BM_CheckDenseShiftJis(benchmark::State& state) {
+  WholeCheck(state, DenseShiftJisText());
+}
+
+void BM_CleanTypical(benchmark::State& state) { Clean(state, TypicalText()); }
+void BM_CleanDenseShiftJis(benchmark::State& state) {
+  Clean(state, DenseShiftJisText());
+}
+void BM_NestingCheckTypical(benchmark::State& state) {
+  NestingWholeCheck(state, TypicalText());
+}
+void BM_NestingCheckDense(benchmark::State& state) {
+  NestingWholeCheck(state, DenseText());
+}
+void BM_NestingRewriteTypical(benchmark::State& state) {
+  Nesting(state, TypicalText());
+}
+void BM_NestingRewriteDense(benchmark::State& state) {
+  Nesting(state, DenseText());
+}
+void BM_InnermostOpenerTypical(benchmark::State& state) {
+  Innermost(state, TypicalText());
+}
+
+BENCHMARK(BM_ReadingTypical);
+BENCHMARK(BM_ReadingDense);
+BENCHMARK(BM_ReadingByteByByteTypical);
+BENCHMARK(BM_CheckTypical);
+BENCHMARK(BM_CheckDense);
+BENCHMARK(BM_CheckDenseShiftJis);
+BENCHMARK(BM_CleanTypical);
+BENCHMARK(BM_CleanDenseShiftJis);
+BENCHMARK(BM_NestingCheckTypical);
+BENCHMARK(BM_NestingCheckDense);
+BENCHMARK(BM_NestingRewriteTypical);
+BENCHMARK(BM_NestingRewriteDense);
+BENCHMARK(BM_InnermostOpenerTypical);
+
+}  // namespace
+
+BENCHMARK_MAIN();
