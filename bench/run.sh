@@ -26,6 +26,7 @@ mkdir -p "$work"
 cmake --preset bench > /dev/null
 cmake --build --preset bench > /dev/null
 tool=$root/build/bench/unnest
+filter_changes=$root/build/bench/bench/filter_changes
 
 # Seconds taken by one run of a command, its output discarded.
 seconds() {
@@ -62,20 +63,21 @@ compare() {
 
 nothing() { :; }
 
-# Real C text with nothing left to rewrite: sources concatenated, then passed
-# through the tool once. Files the tool refuses to rewrite (a "/*" in a
-# string, say) are left out, since their nests would stay.
+# Real C text with nothing to rewrite: sources concatenated, leaving out
+# the files that the filter alone would change.
 c_text_unit() {
+  local dir=$root files=(tool/*.cc filter/*.cc reading/*.cc)
   if [[ -d $work/linux ]]; then
-    local refused
-    refused=$(cd "$work/linux" && find kernel -name '*.c' -print0 |
-      xargs -0 "$tool" | iconv -f CP932 -t UTF-8 |
-      sed -n 's/^ファイル \(.*\) は書き換えませんでした。.*/\1/p')
-    (cd "$work/linux" && find kernel -name '*.c' | sort |
-      grep -vxF -e "${refused:-/nothing/}" | tr '\n' '\0' | xargs -0 cat)
-  else
-    cat /usr/include/*.h "$root"/tool/*.cc "$root"/filter/*.cc
+    dir=$work/linux
+    mapfile -t files < <(cd "$dir" && find kernel -name '*.c' | sort)
+  elif [[ -d /usr/include ]]; then
+    dir=/usr/include
+    mapfile -t files < <(cd "$dir" && ls ./*.h)
   fi
+  local changed
+  changed=$(cd "$dir" && printf '%s\n' "${files[@]}" | "$filter_changes" 2> /dev/null)
+  (cd "$dir" && printf '%s\n' "${files[@]}" |
+    grep -vxF -e "${changed:-/nothing/}" | tr '\n' '\0' | xargs -0 cat)
 }
 
 # --- (b) first, since (a) takes its text from the same sources.
@@ -96,11 +98,13 @@ if linux_tree; then
   (cd "$work/linux" && find . -name '*.[ch]' -type f -print0) > "$work/files0"
   count=$(tr -cd '\0' < "$work/files0" | wc -c)
   echo "(b) $count C files from the Linux sources"
+  (cd "$work/linux" && tr '\0' '\n' < "$work/files0" | "$filter_changes" 2>&1 > /dev/null |
+    sed 's/^/(b) /')
   # The first pass rewrites the nests the tree holds, where the check lets
   # it; every run after it meets what a user's second run would.
   (cd "$work/linux" && xargs -0 "$tool" < "$work/files0" > "$work/first.out")
   changed=$(iconv -f CP932 -t UTF-8 "$work/first.out" | grep -c 'は書き換えませんでした' || true)
-  echo "(b) files the check refused: $changed"
+  echo "(b) files refused: $changed"
   in_tree() { (cd "$work/linux" && "$@"); }
   compare "(b) xargs -0 over $count files, against xargs -0 wc -l" nothing -- \
     in_tree xargs -0 -a "$work/files0" wc -l -- \
@@ -156,6 +160,18 @@ big_kib=$(peak_kib "$big")
 huge_kib=$(peak_kib "$huge")
 printf '(d) peak RSS: 11 bytes %d KiB, 1 GiB %d KiB, 4.5 GiB %d KiB; 4.5 GiB minus 11 bytes: %d KiB\n' \
   "$small_kib" "$big_kib" "$huge_kib" $((huge_kib - small_kib))
+# Every pass over a 4 GiB file of openers, none closed: the filter's and the
+# nesting reading's depth reach 2^31, and the file is refused.
+openers=$work/openers.c
+if [[ ! -f $openers ]]; then
+  printf '/*%.0s' {1..32768} > "$openers.unit"
+  for _ in {1..64}; do cat "$openers.unit"; done > "$openers.4m"
+  for _ in {1..1024}; do cat "$openers.4m"; done > "$openers"
+  rm "$openers.unit" "$openers.4m"
+fi
+openers_kib=$(peak_kib "$openers")
+printf '(d) peak RSS: 4 GiB of openers %d KiB; minus 11 bytes: %d KiB\n' \
+  "$openers_kib" $((openers_kib - small_kib))
 
 # --- (e) the banner style: every file changed by the filter, none broken.
 if [[ -d $work/linux ]]; then

@@ -152,6 +152,15 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
       // Nests across the rewriter's read chunks.
       {"nests across chunks", "/*" + big_plain + "*/",
        "/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
+      // A banner in code before them: the nesting rewrite, which keeps no
+      // stack of openers.
+      {"70000 deep past a banner, across reads",
+       "//****\n//****\n" + Repeat("/*", 70000) + Repeat("*/", 70000),
+       "//****\n//****\n/*" + Repeat("/ ", 69999) + Repeat("* ", 69999) +
+           "*/"},
+      {"nests across chunks past a banner",
+       "//****\n//****\n/*" + big_plain + "*/",
+       "//****\n//****\n/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
