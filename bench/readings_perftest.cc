@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/texts.h"
-#include "reading/compiler_comment_reader.h"
 #include "reading/clean_reading.h"
+#include "reading/compiler_comment_reader.h"
 #include "reading/nesting_check.h"
 #include "reading/nesting_reading.h"
 #include "reading/rewrite_check.h"

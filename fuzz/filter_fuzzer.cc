@@ -52,14 +52,14 @@ void InRanges(std::string* text, unsigned seed, Feed feed) {
 // comment with the same ends.
 bool ReadAsMeant(const std::vector<reading_model::Comment>& rewrite,
                  const std::string& written, SourceEncoding encoding) {
-  const auto compiler =
-      reading_model::Read(written, encoding, false).comments;
+  const auto compiler = reading_model::Read(written, encoding, false).comments;
   for (const auto& comment : rewrite) {
     if (!comment.changed) continue;
     bool same = false;
     for (const auto& seen : compiler) {
-      same = same || (seen.open == comment.open && seen.close == comment.close &&
-                      comment.close != reading_model::kToTheEnd);
+      same =
+          same || (seen.open == comment.open && seen.close == comment.close &&
+                   comment.close != reading_model::kToTheEnd);
     }
     if (!same) return false;
   }
@@ -138,9 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       reading_model::Read(text, encoding, false);
   CleanReading clean;
   std::string fed = text;
-  InRanges(&fed, cut_seed, [&](char* begin, char* end) {
-    clean.Feed(begin, end);
-  });
+  InRanges(&fed, cut_seed,
+           [&](char* begin, char* end) { clean.Feed(begin, end); });
   const BrokenMarks marks = clean.Finish();
   Check(marks.star_slash_in_code == clean_model.star_slash_in_code);
   Check(marks.literal_cut_off == clean_model.literal_cut_off);
@@ -151,9 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string nested = reading_model::NestingRewrite(text, nesting_model);
   NestingCheck nesting(encoding);
   std::string nesting_fed = text;
-  InRanges(&nesting_fed, cut_seed + 1, [&](char* begin, char* end) {
-    nesting.Feed(begin, end);
-  });
+  InRanges(&nesting_fed, cut_seed + 1,
+           [&](char* begin, char* end) { nesting.Feed(begin, end); });
   const CheckResult nesting_result = nesting.Finish();
   Check(nesting_fed == nested);
   if (nesting_model.replaced.empty()) {

@@ -315,8 +315,8 @@ class CompilerCommentReader {
   }
 
   template <typename Listener>
-  void Literal(int c, std::uint64_t offset, int quote, Lexer body,
-               Lexer escape, Listener& listener) {
+  void Literal(int c, std::uint64_t offset, int quote, Lexer body, Lexer escape,
+               Listener& listener) {
     if (c == quote) {
       lexer = kCode;
     } else if (IsLineEnd(c)) {
@@ -451,7 +451,8 @@ class CompilerCommentReader {
       const __m128i bytes =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       __m128i hits = _mm_setzero_si128();
-      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))),
+      ((hits =
+            _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))),
        ...);
       int mask = _mm_movemask_epi8(hits);
       if (high) mask |= _mm_movemask_epi8(bytes);

@@ -23,8 +23,7 @@ CheckResult NestingCheck::Finish() {
 
 // The compiler's reading is brought up to each outermost delimiter's last
 // byte before it is told of: every replacement so far lies before it.
-void NestingCheck::Walk::CommentOpened(std::uint64_t open,
-                                       std::uint64_t star) {
+void NestingCheck::Walk::CommentOpened(std::uint64_t open, std::uint64_t star) {
   comparison->ReadTo(At(star) + 1);
   comparison->OuterOpened(open);
 }

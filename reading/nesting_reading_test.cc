@@ -125,9 +125,9 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
       const Checked checked = Check(c.text, c.encoding, seed);
       EXPECT_EQ(checked.rewritten, c.rewritten);
       const CheckResult::Outcome outcome =
-          c.rewritten == c.text             ? CheckResult::kNothingToChange
-          : c.innermost_open == kNone       ? CheckResult::kSafe
-                                            : CheckResult::kCommentNeverCloses;
+          c.rewritten == c.text       ? CheckResult::kNothingToChange
+          : c.innermost_open == kNone ? CheckResult::kSafe
+                                      : CheckResult::kCommentNeverCloses;
       EXPECT_EQ(checked.result.outcome, outcome);
       if (c.innermost_open != kNone) {
         EXPECT_EQ(Innermost(c.text, c.encoding, checked.depth, seed),
@@ -140,9 +140,9 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
 // Random texts made of what matters to the reading.
 std::string RandomText(std::mt19937& random) {
   static const char* const kPieces[] = {
-      "/*", "*/", "/*",   "*/",   "/",        "*",    "//",  "\"",
-      "'",  "\\", "\\\n", "\\\r", "\\\r\n",   "\n",   "\r\n", "\r",
-      "x",  " ",  "1",    "1'",   "\x95\x5c", "\xe8\xa1\xa8", "e+", "."};
+      "/*", "*/",   "/*",       "*/",           "/",  "*",    "//", "\"", "'",
+      "\\", "\\\n", "\\\r",     "\\\r\n",       "\n", "\r\n", "\r", "x",  " ",
+      "1",  "1'",   "\x95\x5c", "\xe8\xa1\xa8", "e+", "."};
   std::uniform_int_distribution<std::size_t> pick(
       0, sizeof kPieces / sizeof kPieces[0] - 1);
   std::string text;

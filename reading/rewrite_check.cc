@@ -1,8 +1,7 @@
 #include "reading/rewrite_check.h"
 
 RewriteCheck::RewriteCheck()
-    : filter("/*", "*/"),
-      readings(CommentComparison(SourceEncoding::kUtf8)) {}
+    : filter("/*", "*/"), readings(CommentComparison(SourceEncoding::kUtf8)) {}
 
 void RewriteCheck::Feed(char* begin, char* end) {
   readings.See(begin, end);

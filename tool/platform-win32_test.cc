@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_files.h"
 #include "tool/messages.h"
 #include "tool/process_file.h"
 #include "tool/stream_ops.h"
-#include "tests/support/test_files.h"
 
 namespace {
 

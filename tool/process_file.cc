@@ -143,13 +143,13 @@ bool CountLines(std::FILE* file, const StreamOps& ops, char* buffer,
                 std::uint64_t offset, std::uint64_t* line) {
   LineCounter counter;
   std::uint64_t left = offset;
-  bool read = ReadChunks(file, ops, true, buffer, [&](char* chunk,
-                                                      std::size_t n) {
-    std::size_t take = n < left ? n : static_cast<std::size_t>(left);
-    counter.Feed(chunk, chunk + take);
-    left -= take;
-    return left != 0;
-  });
+  bool read =
+      ReadChunks(file, ops, true, buffer, [&](char* chunk, std::size_t n) {
+        std::size_t take = n < left ? n : static_cast<std::size_t>(left);
+        counter.Feed(chunk, chunk + take);
+        left -= take;
+        return left != 0;
+      });
   *line = counter.Line();
   return read;
 }
@@ -164,26 +164,26 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, char* buffer,
                   Replacements replacements) {
   std::uint64_t chunk_offset = 0;
   bool written = true;
-  bool read = ReadChunks(file, ops, true, buffer, [&](char* chunk,
-                                                      std::size_t n) {
-    bool wrote = false;
-    auto replace = [&](std::uint64_t offset) {
-      if (!written) return false;
-      wrote = true;
-      written = ops.write_at(file, offset, CommentNestingFilter::kReplacement) ==
-                0;
-      return written;
-    };
-    replacements(chunk, n, chunk_offset, replace);
-    chunk_offset += n;
-    // A positioned write may move the file's position (on Windows it does):
-    // put it back where the next chunk starts before reading on.
-    if (written && wrote && n == kChunkSize &&
-        ops.seek(file, chunk_offset) != 0) {
-      written = false;
-    }
-    return written;
-  });
+  bool read =
+      ReadChunks(file, ops, true, buffer, [&](char* chunk, std::size_t n) {
+        bool wrote = false;
+        auto replace = [&](std::uint64_t offset) {
+          if (!written) return false;
+          wrote = true;
+          written = ops.write_at(file, offset,
+                                 CommentNestingFilter::kReplacement) == 0;
+          return written;
+        };
+        replacements(chunk, n, chunk_offset, replace);
+        chunk_offset += n;
+        // A positioned write may move the file's position (on Windows it does):
+        // put it back where the next chunk starts before reading on.
+        if (written && wrote && n == kChunkSize &&
+            ops.seek(file, chunk_offset) != 0) {
+          written = false;
+        }
+        return written;
+      });
   return read && written;
 }
 
@@ -203,13 +203,11 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, char* buffer) {
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, char* buffer,
                          SourceEncoding encoding) {
   NestingRewrite rewrite(encoding);
-  return WriteRewrite(file, ops, buffer,
-                      [&](char* chunk, std::size_t n, std::uint64_t,
-                          auto& replace) {
-                        rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) {
-                          replace(at);
-                        });
-                      });
+  return WriteRewrite(
+      file, ops, buffer,
+      [&](char* chunk, std::size_t n, std::uint64_t, auto& replace) {
+        rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) { replace(at); });
+      });
 }
 
 FileResult Finish(FileResult result, bool closed, const char* path,
@@ -236,8 +234,7 @@ FileResult ProcessFile(const char* path, Console& console,
   char buffer[kChunkSize];
   Decision decision;
   if (!Decide(file, ops, buffer, &decision)) {
-    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path,
-                  console);
+    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path, console);
   }
   if (decision.action == Decision::kLeave) {
     return Finish(FileResult::kDone, ops.close(file) == 0, path, console);
@@ -264,9 +261,9 @@ FileResult ProcessFile(const char* path, Console& console,
       decision.action == Decision::kWriteFilterRewrite
           ? WriteFilterRewrite(file, ops, buffer)
           : WriteNestingRewrite(file, ops, buffer, decision.encoding);
-  FileResult result = Finish(written ? FileResult::kDone
-                                     : FileResult::kUnfinished,
-                             ops.close(file) == 0, path, console);
+  FileResult result =
+      Finish(written ? FileResult::kDone : FileResult::kUnfinished,
+             ops.close(file) == 0, path, console);
   console.Flush();
   ReleaseInterrupts();
   return result;

@@ -13,10 +13,10 @@
 #include <sys/stat.h>
 #endif
 
-#include "tool/driver.h"
-#include "tool/platform.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/test_files.h"
+#include "tool/driver.h"
+#include "tool/platform.h"
 
 namespace {
 
@@ -156,8 +156,7 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
       // stack of openers.
       {"70000 deep past a banner, across reads",
        "//****\n//****\n" + Repeat("/*", 70000) + Repeat("*/", 70000),
-       "//****\n//****\n/*" + Repeat("/ ", 69999) + Repeat("* ", 69999) +
-           "*/"},
+       "//****\n//****\n/*" + Repeat("/ ", 69999) + Repeat("* ", 69999) + "*/"},
       {"nests across chunks past a banner",
        "//****\n//****\n/*" + big_plain + "*/",
        "//****\n//****\n/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
@@ -193,21 +192,22 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
       // Read clean: a compiler finds nothing broken.
       {"banner", "//****\n//****\nint a; /* x */\n", "", kNothing, 0},
       {"toggle", "//*\nint a; /* x */\n//*/\n", "", kNothing, 0},
-      {"glob in disabled code", "/*\nf(\"conf.d/*.conf\");\n*/\n", "",
-       kNothing, 0},
+      {"glob in disabled code", "/*\nf(\"conf.d/*.conf\");\n*/\n", "", kNothing,
+       0},
       {"stray opener, then a closer in a string",
        "/* see /* here */\nchar *e = \"*/\";\n", "", kNothing, 0},
       {"ends in an inner closer", "int a;\n/* x\n/* y */\n", "", kNothing, 0},
       {"crlf line ends", "int a;\r\n\r\n/* \"/*\" */\r\n", "", kNothing, 0},
       // The filter's rewrite.
-      {"a nest", "x /* a /* b */ c */ y", "x /* a /  b *  c */ y", kNothing,
-       0},
+      {"a nest", "x /* a /* b */ c */ y", "x /* a /  b *  c */ y", kNothing, 0},
       {"apostrophes in the nest", "/* Don't /* x */ it's */\n",
        "/* Don't /  x *  it's */\n", kNothing, 0},
       // The nesting reading's rewrite.
-      {"banner before a nest", "//****\n//  x\n//****\nint a; /* a /* b */ c */\n",
+      {"banner before a nest",
+       "//****\n//  x\n//****\nint a; /* a /* b */ c */\n",
        "//****\n//  x\n//****\nint a; /* a /  b *  c */\n", kNothing, 0},
-      {"glob in code before a nest", "p = \"conf.d/*.conf\";\n/* a /* b */ c */\n",
+      {"glob in code before a nest",
+       "p = \"conf.d/*.conf\";\n/* a /* b */ c */\n",
        "p = \"conf.d/*.conf\";\n/* a /  b *  c */\n", kNothing, 0},
       {"toggle before a nest", "//*\nf();\n//*/\n/* a /* b */ c */\n",
        "//*\nf();\n//*/\n/* a /  b *  c */\n", kNothing, 0},
@@ -244,17 +244,18 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
     const std::string& after = c.after.empty() ? c.before : c.after;
     EXPECT_EQ(ReadFileBytes(path), after);
     int changed = 0;
-    for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != c.before[i];
+    for (std::size_t i = 0; i < after.size(); ++i)
+      changed += after[i] != c.before[i];
     EXPECT_EQ(probe.writes, changed);
     if (c.after.empty() && c.said == kNothing) {
       EXPECT_EQ(probe.reads, 1) << "a file of one chunk that reads clean";
       EXPECT_EQ(probe.seeks, 0);
     }
-    EXPECT_EQ(captured.Bytes(),
-              c.said == kNothing ? std::string()
-                                 : "\x83t\x83@\x83\x43\x83\x8b " + path +
-                                       refused + std::to_string(c.line) +
-                                       never_closes);
+    EXPECT_EQ(captured.Bytes(), c.said == kNothing
+                                    ? std::string()
+                                    : "\x83t\x83@\x83\x43\x83\x8b " + path +
+                                          refused + std::to_string(c.line) +
+                                          never_closes);
   }
 }
 
@@ -286,11 +287,11 @@ TEST_F(ProcessFileTest, ReadsACleanFileOnceWhereItsFirstChunkHasTheChange) {
 // decision: the same file afterwards, the same line printed.
 TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
   static const char* const kPieces[] = {
-      "/*",     "*/",        "/*",       "*/",   "/* a /* b */ c */",
-      "//****", "//*",       "//*/",     "\"d/*.c\"", "\"*/\"",
-      "//",     "\"",        "'",        "1'0",  "\\\n",
-      "\n",     "\r\n",      "\r",       " ",    "x",
-      "*",      "/",         "\x95\x5c", "\xe8\xa1\xa8"};
+      "/*",     "*/",   "/*",       "*/",          "/* a /* b */ c */",
+      "//****", "//*",  "//*/",     "\"d/*.c\"",   "\"*/\"",
+      "//",     "\"",   "'",        "1'0",         "\\\n",
+      "\n",     "\r\n", "\r",       " ",           "x",
+      "*",      "/",    "\x95\x5c", "\xe8\xa1\xa8"};
   std::mt19937 random(1226);
   std::uniform_int_distribution<std::size_t> pick(
       0, sizeof kPieces / sizeof kPieces[0] - 1);

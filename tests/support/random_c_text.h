@@ -25,7 +25,7 @@ inline std::string RandomCText(std::mt19937& random, SourceEncoding encoding) {
     int pick = std::uniform_int_distribution<int>(0, 99)(random);
     if (pick < 8) {
       piece = encoding == SourceEncoding::kUtf8 ? kUtf8Letters[pick % 2]
-                                : kShiftJisLetters[pick % 5];
+                                                : kShiftJisLetters[pick % 5];
     } else {
       piece = kAscii[static_cast<std::size_t>(pick) %
                      (sizeof kAscii / sizeof kAscii[0])];

@@ -44,8 +44,7 @@ inline std::vector<Character> Characters(const std::string& text,
     }
     joined.push_back({kWide, i});
     if (encoding == SourceEncoding::kShiftJis && lead(b) &&
-        i + 1 < text.size() &&
-        trail(static_cast<unsigned char>(text[i + 1]))) {
+        i + 1 < text.size() && trail(static_cast<unsigned char>(text[i + 1]))) {
       ++i;
     }
   }
@@ -68,7 +67,7 @@ inline std::vector<Character> Characters(const std::string& text,
 }
 
 struct Reading {
-  std::vector<Comment> comments;       // block comments, in order
+  std::vector<Comment> comments;        // block comments, in order
   std::vector<std::uint64_t> replaced;  // nesting only: bytes to a space
   bool star_slash_in_code = false;
   bool literal_cut_off = false;
@@ -159,9 +158,8 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
           ++i;
         } else if (d == '\'' && ascii_word(at(i + 1))) {
           i += 2;
-        } else if ((d == '+' || d == '-') &&
-                   (before == 'e' || before == 'E' || before == 'p' ||
-                    before == 'P')) {
+        } else if ((d == '+' || d == '-') && (before == 'e' || before == 'E' ||
+                                              before == 'p' || before == 'P')) {
           ++i;
         } else {
           break;
@@ -217,7 +215,7 @@ struct Decision {
   // rewrite, or the refusal.
   enum Step { kNoChange, kClean, kFilter, kNoNest, kNesting, kRefused };
   Step step = kNoChange;
-  std::string after;  // the file afterwards
+  std::string after;                              // the file afterwards
   CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
   std::uint64_t line = 0;                         // for kRefuse
 };
