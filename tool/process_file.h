@@ -4,16 +4,21 @@
 #include "tool/console.h"
 #include "tool/stream_ops.h"
 
-// Removes the nesting of block comments from one file, in place: every byte
-// goes through a fresh CommentNestingFilter, and each byte that comes back
-// changed is written over at its own offset. Nothing else is written, so a
-// file without nested comments is only read, once, and the file keeps its
-// length.
+// Removes the nesting of block comments from one file, in place, where a C
+// compiler finds it broken. Each replaced byte, the last of an inner
+// delimiter, becomes a space, written over at its own offset; nothing else
+// is written, and the file keeps its length.
 //
-// Before the first byte is written, the whole rewritten text is checked
-// (RewriteCheck): when a C compiler would read a changed comment otherwise,
-// or the comment never closes, nothing is written and the refusal line
-// names the line where it starts.
+// A file the filter would not change is only read, once. Of the others:
+// - a file that reads clean (CleanReading) is left alone: it holds no nest
+//   that breaks a build;
+// - else the filter's rewrite is written, where a C compiler reads each
+//   changed comment as meant (RewriteCheck);
+// - else the nesting reading's rewrite, checked the same way (NestingCheck);
+//   a file in which it changes nothing is left alone;
+// - else nothing is written, and the refusal line names the line where the
+//   readings part, or, for a comment that never closes, the line of its
+//   innermost opener still open.
 //
 // A path that will not open, or that names anything but a regular file, gets
 // the open-failure line. When a read, a reposition, a write or the close
