@@ -184,7 +184,7 @@ if [[ -d $work/linux ]]; then
       print $out "//****************************************\n",
                  "//* Part of the Linux sources.\n",
                  "//****************************************\n";
-      local $/; print $out <$in>;' < "$work/files0")
+      local $/; my $text = <$in>; print {$out} $text;' < "$work/files0")
     mv "$banner_tree.tmp" "$banner_tree"
   fi
   sum_tree() { (cd "$banner_tree" && xargs -0 -a "$work/files0" cat | md5sum); }

@@ -183,28 +183,7 @@ inline std::string NestingRewrite(const std::string& text,
   return out;
 }
 
-// #9's comparison of a rewrite's changed comments with a compiler's.
-inline CheckResult Compare(const std::vector<Comment>& rewrite,
-                           const std::vector<Comment>& compiler) {
-  for (const Comment& comment : rewrite) {
-    if (!comment.changed) continue;
-    const Comment* match = nullptr;
-    for (const Comment& seen : compiler) {
-      if (seen.open == comment.open) match = &seen;
-    }
-    if (match == nullptr) return {CheckResult::kCommentsDiffer, comment.open};
-    if (match->close == comment.close) {
-      if (comment.close == kToTheEnd) {
-        return {CheckResult::kCommentNeverCloses, comment.open};
-      }
-      continue;
-    }
-    const std::uint64_t earlier =
-        match->close < comment.close ? match->close : comment.close;
-    return {CheckResult::kCommentsDiffer, earlier};
-  }
-  return {CheckResult::kSafe, 0};
-}
+using rewrite_check_model::Compare;
 
 // What the tool does with a whole file.
 struct Decision {

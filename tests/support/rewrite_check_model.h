@@ -63,12 +63,12 @@ inline std::vector<Comment> CompilerComments(const std::string& text) {
   return comments;
 }
 
-inline CheckResult Check(const std::string& text) {
-  std::vector<Comment> outermost;
-  const std::string rewritten = Rewrite(text, &outermost);
-  if (rewritten == text) return {CheckResult::kNothingToChange, 0};
-  const std::vector<Comment> compiler = CompilerComments(rewritten);
-  for (const Comment& comment : outermost) {
+// The comparison of a rewrite's changed comments with a compiler's comments
+// in the rewritten text: the first changed comment that the compiler reads
+// otherwise decides.
+inline CheckResult Compare(const std::vector<Comment>& rewrite,
+                           const std::vector<Comment>& compiler) {
+  for (const Comment& comment : rewrite) {
     if (!comment.changed) continue;
     const Comment* match = nullptr;
     for (const Comment& seen : compiler) {
@@ -86,6 +86,13 @@ inline CheckResult Check(const std::string& text) {
     return {CheckResult::kCommentsDiffer, earlier};
   }
   return {CheckResult::kSafe, 0};
+}
+
+inline CheckResult Check(const std::string& text) {
+  std::vector<Comment> outermost;
+  const std::string rewritten = Rewrite(text, &outermost);
+  if (rewritten == text) return {CheckResult::kNothingToChange, 0};
+  return Compare(outermost, CompilerComments(rewritten));
 }
 
 }  // namespace rewrite_check_model
