@@ -172,6 +172,16 @@ fi
 openers_kib=$(peak_kib "$openers")
 printf '(d) peak RSS: 4 GiB of openers %d KiB; minus 11 bytes: %d KiB\n' \
   "$openers_kib" $((openers_kib - small_kib))
+# A 70,000-deep nest past a banner, mended by the nesting rewrite.
+deep=$work/deep.c
+{
+  printf '//****\n//****\n'
+  printf '/*%.0s' {1..70000}
+  printf '*/%.0s' {1..70000}
+} > "$deep"
+deep_kib=$(peak_kib "$deep")
+printf '(d) peak RSS: a 70,000-deep nest %d KiB; minus 11 bytes: %d KiB\n' \
+  "$deep_kib" $((deep_kib - small_kib))
 
 # --- (e) the banner style: every file changed by the filter, none broken.
 if [[ -d $work/linux ]]; then
