@@ -463,9 +463,8 @@ TEST_F(ProcessFileTest, GoesOnWithTheNextPathAfterAFailure) {
   WriteFileBytes(second, "/* /* */ */");
   probe.fail_seek_at = 0;  // only the first file's first reposition fails
   const char* paths[] = {first.c_str(), second.c_str()};
-  std::FILE* no_input = std::tmpfile();
-  EXPECT_EQ(RunTool(2, paths, console, no_input, kProbeOps), 0);
-  std::fclose(no_input);
+  CapturedOutput no_input;  // empty: the prompt's wait ends at once
+  EXPECT_EQ(RunTool(2, paths, console, no_input.Stream(), kProbeOps), 0);
   EXPECT_EQ(ReadFileBytes(first), "/* /* */ */");
   EXPECT_EQ(ReadFileBytes(second), "/* /  *  */");
   EXPECT_NE(output.Bytes().find(Unfinished(first)), std::string::npos);

@@ -40,11 +40,21 @@ std::string ReadFileBytes(const std::string& path) {
                      std::istreambuf_iterator<char>());
 }
 
-CapturedOutput::CapturedOutput() : stream(std::tmpfile()) {
-  if (stream == nullptr) throw std::runtime_error("no temporary stream");
+// Each in a file of its own name in one folder for the process: tmpfile()
+// in Wine's C library names its files so that test processes running side
+// by side can take the same one.
+CapturedOutput::CapturedOutput() {
+  static TemporaryDirectory folder;
+  static std::atomic<unsigned> counter{0};
+  path = folder.PathOf("captured-" + std::to_string(counter++));
+  stream = std::fopen(path.c_str(), "w+b");
+  if (stream == nullptr) throw std::runtime_error("cannot create " + path);
 }
 
-CapturedOutput::~CapturedOutput() { std::fclose(stream); }
+CapturedOutput::~CapturedOutput() {
+  std::fclose(stream);
+  std::remove(path.c_str());
+}
 
 std::string CapturedOutput::Bytes() {
   std::fflush(stream);

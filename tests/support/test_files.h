@@ -36,6 +36,7 @@ class CapturedOutput {
   std::string Bytes();
 
  private:
+  std::string path;
   std::FILE* stream;
 };
 
