@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/random_c_text.h"
 #include "tests/support/rewrite_check_model.h"
 
 namespace {
@@ -72,13 +73,7 @@ std::string RandomText(std::mt19937& random) {
       "/*", "*/",       "/*",           "*/",  "/",    "*",  "//", "\"",
       "'",  "\\",       "\\\n",         "\n",  "\r\n", "\r", "x",  " ",
       "1",  "\x95\x5c", "\xe8\xa1\xa8", "\x82"};
-  std::uniform_int_distribution<std::size_t> pick(
-      0, sizeof kPieces / sizeof kPieces[0] - 1);
-  std::string text;
-  for (int n = std::uniform_int_distribution<int>(0, 40)(random); n > 0; --n) {
-    text += kPieces[pick(random)];
-  }
-  return text;
+  return RandomPieces(random, kPieces, 40);
 }
 
 // Over chunks cut anywhere, against the plain form: the same outcome, the

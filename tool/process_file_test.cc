@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/test_files.h"
 #include "tool/driver.h"
@@ -293,16 +294,10 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
       "\n",     "\r\n", "\r",       " ",           "x",
       "*",      "/",    "\x95\x5c", "\xe8\xa1\xa8"};
   std::mt19937 random(1226);
-  std::uniform_int_distribution<std::size_t> pick(
-      0, sizeof kPieces / sizeof kPieces[0] - 1);
   int actions[4] = {};
   const std::string path = dir.PathOf("random.c");
   for (int round = 0; round < 8000; ++round) {
-    std::string text;
-    for (int n = std::uniform_int_distribution<int>(0, 24)(random); n > 0;
-         --n) {
-      text += kPieces[pick(random)];
-    }
+    const std::string text = RandomPieces(random, kPieces, 24);
     const reading_model::Decision model = reading_model::Decide(text);
     ++actions[model.action];
 

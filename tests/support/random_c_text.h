@@ -39,4 +39,17 @@ inline std::string RandomCText(std::mt19937& random, SourceEncoding encoding) {
   return text;
 }
 
+// Up to max_pieces pieces, each picked at random from pieces.
+template <std::size_t kCount>
+std::string RandomPieces(std::mt19937& random,
+                         const char* const (&pieces)[kCount], int max_pieces) {
+  std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
+  std::string text;
+  for (int n = std::uniform_int_distribution<int>(0, max_pieces)(random); n > 0;
+       --n) {
+    text += pieces[pick(random)];
+  }
+  return text;
+}
+
 #endif  // UNNEST_TESTS_SUPPORT_RANDOM_C_TEXT_H_
