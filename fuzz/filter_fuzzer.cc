@@ -19,6 +19,7 @@
 #include "reading/clean_reading.h"
 #include "reading/nesting_check.h"
 #include "reading/rewrite_check.h"
+#include "tests/support/chunks.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/rewrite_check_model.h"
 
@@ -34,18 +35,6 @@ std::string ByteByByte(const std::string& text, std::uint64_t* depth) {
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-// Feeds text to feed(begin, end) in ranges whose lengths cycle from seed.
-template <typename Feed>
-void InRanges(std::string* text, unsigned seed, Feed feed) {
-  std::size_t start = 0, cut = 1 + seed % 43;
-  while (start < text->size()) {
-    std::size_t length = std::min(cut, text->size() - start);
-    feed(&(*text)[start], &(*text)[start] + length);
-    start += length;
-    cut = cut * 3 % 47 + 1;
-  }
 }
 
 // Whether a compiler reads each changed comment of a rewrite as one
@@ -138,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       reading_model::Read(text, encoding, false);
   CleanReading clean;
   std::string fed = text;
-  InRanges(&fed, cut_seed,
-           [&](char* begin, char* end) { clean.Feed(begin, end); });
+  FeedInChunks(&fed, cut_seed,
+               [&](char* begin, char* end) { clean.Feed(begin, end); });
   const BrokenMarks marks = clean.Finish();
   Check(marks.star_slash_in_code == clean_model.star_slash_in_code);
   Check(marks.literal_cut_off == clean_model.literal_cut_off);
@@ -150,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string nested = reading_model::NestingRewrite(text, nesting_model);
   NestingCheck nesting(encoding);
   std::string nesting_fed = text;
-  InRanges(&nesting_fed, cut_seed + 1,
-           [&](char* begin, char* end) { nesting.Feed(begin, end); });
+  FeedInChunks(&nesting_fed, cut_seed + 1,
+               [&](char* begin, char* end) { nesting.Feed(begin, end); });
   const CheckResult nesting_result = nesting.Finish();
   Check(nesting_fed == nested);
   if (nesting_model.replaced.empty()) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/chunks.h"
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
@@ -14,15 +15,10 @@
 namespace {
 
 // Feeds the text in chunks whose lengths cycle from cut_seed.
-BrokenMarks ReadInChunks(const std::string& text, unsigned cut_seed) {
+BrokenMarks ReadInChunks(std::string text, unsigned cut_seed) {
   CleanReading reading;
-  std::size_t start = 0, cut = 1 + cut_seed % 17;
-  while (start < text.size()) {
-    std::size_t length = std::min(cut, text.size() - start);
-    reading.Feed(text.data() + start, text.data() + start + length);
-    start += length;
-    cut = cut * 3 % 29 + 1;
-  }
+  FeedInChunks(&text, cut_seed,
+               [&](char* begin, char* end) { reading.Feed(begin, end); });
   return reading.Finish();
 }
 
@@ -73,7 +69,7 @@ TEST(CleanReadingTest, FindsTheMarksOfABrokenNest) {
     SCOPED_TRACE(c.name);
     const SourceEncoding encoding = rewrite_check_model::EncodingOf(c.text);
     EXPECT_EQ(Letters(reading_model::Read(c.text, encoding, false)), c.marks);
-    for (unsigned seed = 0; seed < 17; ++seed) {
+    for (unsigned seed = 0; seed < 19; ++seed) {
       EXPECT_EQ(Letters(ReadInChunks(c.text, seed)), c.marks) << seed;
     }
   }

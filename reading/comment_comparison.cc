@@ -9,9 +9,7 @@ void CommentComparison::StartChunk(const char* begin, std::uint64_t offset) {
 void CommentComparison::ReadTo(const char* to) {
   if (to <= read_to) return;
   CompilerEvents events(this);
-  reader.Read(read_to, to,
-              chunk_offset + static_cast<std::uint64_t>(read_to - chunk),
-              events);
+  reader.Read(read_to, to, OffsetOf(read_to), events);
   read_to = to;
 }
 
@@ -25,7 +23,8 @@ void CommentComparison::CompilerEvents::CommentClosed(std::uint64_t open,
   }
 }
 
-void CommentComparison::OuterOpened(std::uint64_t start) {
+void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
+  ReadTo(star + 1);
   outer_open = true;
   outer_changed = false;
   outer_start = start;
@@ -33,7 +32,9 @@ void CommentComparison::OuterOpened(std::uint64_t start) {
   compiler_closed = false;
 }
 
-void CommentComparison::OuterClosed(std::uint64_t close) {
+void CommentComparison::OuterClosed(const char* slash) {
+  ReadTo(slash + 1);
+  const std::uint64_t close = OffsetOf(slash);
   if (outer_changed) {
     if (!compiler_opened) {
       Fail(CheckResult::kCommentsDiffer, outer_start);

@@ -26,28 +26,33 @@ struct CheckResult {
 // '/'. The first changed comment that fails decides. Comments the rewrite
 // left alone are not looked at.
 //
-// The rewriter walks the text and tells of each outermost comment as it
-// opens, changes and closes; before each of those calls the compiler's
-// reading is brought up to the delimiter's last byte with ReadTo(), over
-// bytes that are already rewritten. Plain value, no allocation.
+// The rewriter walks each chunk of the text, rewriting it in place, and
+// tells of each outermost comment as it opens, changes and closes. At each
+// opener and closer the compiler's reading is brought up to the delimiter's
+// last byte, over bytes that are already rewritten: every replacement so
+// far lies before it. Plain value, no allocation.
 class CommentComparison {
  public:
   explicit CommentComparison(SourceEncoding encoding) : reader(encoding) {}
 
   void SetEncoding(SourceEncoding encoding) { reader.SetEncoding(encoding); }
 
-  // The chunk of rewritten text now being walked, starting at offset.
+  // The chunk of rewritten text now being walked, starting at offset, and
+  // its end, once walked.
   void StartChunk(const char* begin, std::uint64_t offset);
-  // Reads the rewritten text up to, not including, `to` in the chunk.
-  void ReadTo(const char* to);
+  void EndChunk(const char* end) { ReadTo(end); }
 
-  void OuterOpened(std::uint64_t start);
+  // An outermost comment opened at offset start; its opener ends at star,
+  // in the chunk.
+  void OuterOpened(const char* star, std::uint64_t start);
   void OuterChanged() { outer_changed = true; }
-  void OuterClosed(std::uint64_t close);
+  // It closed, at slash in the chunk.
+  void OuterClosed(const char* slash);
   void TextEnded();
 
   const CheckResult& Finding() const { return finding; }
 
+ private:
   // Reading events of the compiler's reading.
   struct CompilerEvents : ReadingEvents {
     explicit CompilerEvents(CommentComparison* comparison)
@@ -56,7 +61,11 @@ class CommentComparison {
     CommentComparison* comparison;
   };
 
- private:
+  // Reads the rewritten text up to, not including, `to` in the chunk.
+  void ReadTo(const char* to);
+  std::uint64_t OffsetOf(const char* p) const {
+    return chunk_offset + static_cast<std::uint64_t>(p - chunk);
+  }
   void Fail(CheckResult::Outcome outcome, std::uint64_t offset);
 
   CompilerCommentReader reader;

@@ -397,41 +397,31 @@ class CompilerCommentReader {
       return q;
     }
     if (trail_may_follow || backslash_held || after_spliced_cr) return p;
-    StopSet set;
-    switch (lexer) {
-      case kCode:
-        set = kCodeStops;
-        break;
-      case kLine:
-        set = kLineStops;
-        break;
-      case kString:
-        set = kStringStops;
-        break;
-      case kChar:
-        set = kCharStops;
-        break;
-      default:
-        return p;
-    }
     // 16 bytes a step to the next byte that may stop the run (in Shift_JIS
     // every byte from 0x80 up, though only lead bytes do); then the table
     // decides, byte by byte.
     const bool high = encoding == SourceEncoding::kShiftJis;
+    StopSet set;
     const unsigned char* q;
-    switch (set) {
-      case kCodeStops:
+    switch (lexer) {
+      case kCode:
+        set = kCodeStops;
         q = FindAnyOf<'/', '"', '\'', '\\'>(p, end, high);
         break;
-      case kLineStops:
+      case kLine:
+        set = kLineStops;
         q = FindAnyOf<'\n', '\r', '\\'>(p, end, high);
         break;
-      case kStringStops:
+      case kString:
+        set = kStringStops;
         q = FindAnyOf<'\n', '\r', '\\', '"'>(p, end, high);
         break;
-      default:
+      case kChar:
+        set = kCharStops;
         q = FindAnyOf<'\n', '\r', '\\', '\''>(p, end, high);
         break;
+      default:
+        return p;
     }
     const unsigned char* table =
         kStopTables.stops[static_cast<int>(encoding)][set];
@@ -474,10 +464,7 @@ class CompilerCommentReader {
                          from[-1] == '+' || from[-1] == '-')) {
       --from;
     }
-    if (from != p) {
-      lexer = kCode;
-      word = kNoWord;
-    }
+    if (from != p) word = kNoWord;
     ReadingEvents none;  // nothing in such a stretch is ever reported
     for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
     after_star = q[-1] == '*';

@@ -11,7 +11,7 @@ void NestingCheck::Feed(char* begin, char* end) {
   walk.chunk = begin;
   walk.chunk_offset = offset;
   nesting.Read(begin, end, offset, walk);
-  comparison.ReadTo(end);
+  comparison.EndChunk(end);
   offset += static_cast<std::uint64_t>(end - begin);
 }
 
@@ -21,16 +21,12 @@ CheckResult NestingCheck::Finish() {
   return comparison.Finding();
 }
 
-// The compiler's reading is brought up to each outermost delimiter's last
-// byte before it is told of: every replacement so far lies before it.
 void NestingCheck::Walk::CommentOpened(std::uint64_t open, std::uint64_t star) {
-  comparison->ReadTo(At(star) + 1);
-  comparison->OuterOpened(open);
+  comparison->OuterOpened(At(star), open);
 }
 
 void NestingCheck::Walk::CommentClosed(std::uint64_t, std::uint64_t close) {
-  comparison->ReadTo(At(close) + 1);
-  comparison->OuterClosed(close);
+  comparison->OuterClosed(At(close));
 }
 
 void NestingCheck::Walk::InnerOpener(std::uint64_t, std::uint64_t star,

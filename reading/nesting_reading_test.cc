@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reading/nesting_check.h"
+#include "tests/support/chunks.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
 
@@ -14,23 +15,11 @@ namespace {
 
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
-// Lengths of the chunks a text is fed in, cycling from a seed.
-template <typename Use>
-void InChunks(std::string* text, unsigned cut_seed, Use use) {
-  std::size_t start = 0, cut = 1 + cut_seed % 19;
-  while (start < text->size()) {
-    std::size_t length = std::min(cut, text->size() - start);
-    use(&(*text)[start], &(*text)[start] + length);
-    start += length;
-    cut = cut * 7 % 31 + 1;
-  }
-}
-
 std::string Rewritten(const std::string& text, SourceEncoding encoding,
                       unsigned cut_seed) {
   std::string fed = text, out = text;
   NestingRewrite rewrite(encoding);
-  InChunks(&fed, cut_seed, [&](char* begin, char* end) {
+  FeedInChunks(&fed, cut_seed, [&](char* begin, char* end) {
     rewrite.Feed(begin, end, [&](std::uint64_t at) { out[at] = ' '; });
   });
   return out;
@@ -46,8 +35,8 @@ Checked Check(const std::string& text, SourceEncoding encoding,
               unsigned cut_seed) {
   Checked checked{{CheckResult::kSafe, 0}, 0, text};
   NestingCheck check(encoding);
-  InChunks(&checked.rewritten, cut_seed,
-           [&](char* begin, char* end) { check.Feed(begin, end); });
+  FeedInChunks(&checked.rewritten, cut_seed,
+               [&](char* begin, char* end) { check.Feed(begin, end); });
   checked.result = check.Finish();
   checked.depth = check.DepthAtEnd();
   return checked;
@@ -57,8 +46,8 @@ std::uint64_t Innermost(const std::string& text, SourceEncoding encoding,
                         std::uint64_t depth, unsigned cut_seed) {
   std::string fed = text;
   InnermostOpenerSearch search(encoding, depth);
-  InChunks(&fed, cut_seed,
-           [&](char* begin, char* end) { search.Feed(begin, end); });
+  FeedInChunks(&fed, cut_seed,
+               [&](char* begin, char* end) { search.Feed(begin, end); });
   return search.Opener();
 }
 

@@ -9,9 +9,6 @@ void RewriteCheck::Feed(char* begin, char* end) {
   readings.ForEach([&](CommentComparison& reading) {
     reading.StartChunk(begin, chunk_offset);
   });
-  auto offset_of = [&](const char* p) {
-    return chunk_offset + static_cast<std::uint64_t>(p - begin);
-  };
   filter.TranslateRange(
       begin, end,
       [&](const char* where, char replacement) {
@@ -22,18 +19,18 @@ void RewriteCheck::Feed(char* begin, char* end) {
         return true;
       },
       [&](const char* last_byte, bool opened) {
-        // A compiler's reading up to here sees only rewritten bytes: every
-        // replacement so far lies before the delimiter's last byte.
         readings.ForEach([&](CommentComparison& reading) {
-          reading.ReadTo(last_byte + 1);
           if (opened) {
-            reading.OuterOpened(offset_of(last_byte) - 1);
+            const std::uint64_t slash =
+                chunk_offset + static_cast<std::uint64_t>(last_byte - begin) -
+                1;
+            reading.OuterOpened(last_byte, slash);
           } else {
-            reading.OuterClosed(offset_of(last_byte));
+            reading.OuterClosed(last_byte);
           }
         });
       });
-  readings.ForEach([&](CommentComparison& reading) { reading.ReadTo(end); });
+  readings.ForEach([&](CommentComparison& reading) { reading.EndChunk(end); });
   offset += static_cast<std::uint64_t>(end - begin);
 }
 
