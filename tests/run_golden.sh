@@ -9,6 +9,8 @@
 #   in/     the files copied into the scratch folder before the run
 #   out/    every file the scratch folder must hold afterwards, and no other
 #   stdout  what the tool prints, with "\n" line ends; crlf expects "\r\n"
+#   stdout.windows  where the Windows exe prints otherwise (its separator,
+#           its order of names), what it prints there
 set -u
 cases_dir=$1 line_end=$2
 shift 2
@@ -33,7 +35,9 @@ for case_dir in "$cases_dir"/*/; do
 
   expected_stdout="$scratch_root/$name.expected"
   if [[ $line_end == crlf ]]; then
-    perl -pe 's/\n/\r\n/g' "$case_dir/stdout" > "$expected_stdout"
+    windows_stdout="$case_dir/stdout"
+    [[ -f "$case_dir/stdout.windows" ]] && windows_stdout="$case_dir/stdout.windows"
+    perl -pe 's/\n/\r\n/g' "$windows_stdout" > "$expected_stdout"
   else
     cp "$case_dir/stdout" "$expected_stdout"
   fi

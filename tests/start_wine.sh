@@ -9,3 +9,6 @@ set -eu
 export WINEDEBUG=-all
 wineserver -p120 < /dev/null > /dev/null 2>&1 || true
 wineboot --init < /dev/null > /dev/null 2>&1
+# Names beginning with '.' are then listed as Windows lists them, not marked
+# hidden by Wine, so that the tool's own rule for them is what is tested.
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f < /dev/null > /dev/null 2>&1

@@ -1,14 +1,23 @@
 #include "tool/driver.h"
 
-#include "tool/process_file.h"
+#include <string>
 
-int RunTool(int path_count, const char* const* paths, Console& console,
-            std::FILE* in, const StreamOps& ops) {
+#include "tool/process_file.h"
+#include "tool/source_list.h"
+
+int RunTool(int argument_count, const char* const* arguments, Console& console,
+            std::FILE* in, const StreamOps& ops, const FolderOps& folder_ops) {
   console.Banner();
-  console.FileCount(path_count);
-  for (int i = 0; i < path_count; ++i) {
-    console.FileIndex(i + 1, paths[i]);
-    ProcessFile(paths[i], console, ops);
+  const SourceList sources(argument_count, arguments, folder_ops);
+  console.FileCount(sources.Size());
+  for (std::size_t i = 0; i < sources.Size(); ++i) {
+    const std::string shown = sources.ShownPath(i);
+    console.FileIndex(i + 1, shown.c_str());
+    if (sources.Unlisted(i)) {
+      console.OpenFailed(shown.c_str());
+    } else {
+      ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(), console, ops);
+    }
   }
   console.Prompt();
   console.Flush();

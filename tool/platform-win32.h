@@ -20,6 +20,10 @@ std::wstring Utf8ToUtf16(const char* text, std::size_t size);
 // that does not resolve.
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
+// The order folder entries are walked in: ordinal order of the UTF-16 names
+// ignoring case, as CompareStringOrdinal gives it.
+bool NameSortsBefore(const std::wstring& a, const std::wstring& b);
+
 // The console decision itself, apart from the handle it is made on.
 ConsoleEncoding EncodingForConsole(bool is_console, unsigned output_code_page);
 

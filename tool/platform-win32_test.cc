@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
+#include "tool/folder.h"
 #include "tool/messages.h"
 #include "tool/process_file.h"
 #include "tool/stream_ops.h"
@@ -102,6 +103,70 @@ TEST(PlatformWin32Test, OpensEveryPathInItsExtendedLengthForm) {
     EXPECT_TRUE(ExtendedLengthPath(c.path) == c.expected)
         << Utf16ToUtf8(ExtendedLengthPath(c.path).c_str());
   }
+}
+
+// The order a folder's entries are walked in. Wine lists a folder in this
+// order already, so the comparison itself is what is tested here.
+TEST(PlatformWin32Test, SortsNamesOrdinallyIgnoringCase) {
+  struct {
+    const wchar_t* before;
+    const wchar_t* after;
+  } cases[] = {
+      {L"a.c", L"B.c"},
+      {L"A.c", L"b.c"},
+      {L"a", L"a.c"},
+      {L"10.c", L"9.c"},
+      {L"a-b.c", L"a.c"},
+      {L"ab.c", L"a_b.c"},  // upper case: 'B' (0x42) before '_' (0x5F)
+      {L"z.c", L"\u00e9.c"},
+      {L"\u00e9.c", L"\uac00.c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.before) + " " + Utf16ToUtf8(c.after));
+    EXPECT_TRUE(NameSortsBefore(c.before, c.after));
+    EXPECT_FALSE(NameSortsBefore(c.after, c.before));
+  }
+  EXPECT_FALSE(NameSortsBefore(L"X.CPP", L"x.cpp"));
+  EXPECT_FALSE(NameSortsBefore(L"x.cpp", L"X.CPP"));
+}
+
+// What a folder listing passes over: hidden and system entries, and names
+// beginning with '.' (the suite's prefix sets ShowDotFiles, so that Wine
+// does not mark those hidden itself). Names outside code page 932 come
+// through whole.
+TEST(PlatformWin32Test, ListsNeitherHiddenNorSystemNorDotEntries) {
+  TemporaryDirectory dir;
+  for (const char* name :
+       {"b.c", "hidden.c", "system.c", ".dot.c", u8"한국어.c", "A.c"}) {
+    WriteFileBytes(dir.PathOf(name), "x");
+  }
+  std::filesystem::create_directory(std::filesystem::u8path(dir.PathOf("sub")));
+  std::filesystem::create_directory(
+      std::filesystem::u8path(dir.PathOf(".git")));
+  std::filesystem::create_directory(
+      std::filesystem::u8path(dir.PathOf("hidden")));
+  for (const char* name : {"hidden.c", "hidden"}) {
+    std::string path = dir.PathOf(name);
+    ASSERT_TRUE(SetFileAttributesW(
+        Utf8ToUtf16(path.data(), path.size()).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  }
+  std::string system = dir.PathOf("system.c");
+  ASSERT_TRUE(
+      SetFileAttributesW(Utf8ToUtf16(system.data(), system.size()).c_str(),
+                         FILE_ATTRIBUTE_SYSTEM));
+
+  std::string listed_as;
+  ASSERT_TRUE(RealFolderOps().is_folder(dir.PathOf("").c_str(), &listed_as));
+  EXPECT_EQ(listed_as.compare(0, 4, "\\\\?\\"), 0) << listed_as;
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(RealFolderOps().list(listed_as, &entries));
+  std::string names;
+  for (const FolderEntry& entry : entries) {
+    names += entry.name + (entry.kind == EntryKind::kFolder ? "/ " : " ");
+  }
+  EXPECT_EQ(names, u8"A.c b.c sub/ 한국어.c ");
+  EXPECT_FALSE(RealFolderOps().list(listed_as + "\\missing", &entries));
+  EXPECT_TRUE(entries.empty());
 }
 
 // The exe as Wine sees it: the build tree is on drive Z:.

@@ -221,9 +221,9 @@ FileResult Finish(FileResult result, bool closed, const char* path,
 
 }  // namespace
 
-FileResult ProcessFile(const char* path, Console& console,
-                       const StreamOps& ops) {
-  std::FILE* file = OpenRegularFileForUpdate(path);
+FileResult ProcessFile(const char* open_path, const char* path,
+                       Console& console, const StreamOps& ops) {
+  std::FILE* file = OpenRegularFileForUpdate(open_path);
   if (file == nullptr) {
     console.OpenFailed(path);
     return FileResult::kNotOpened;

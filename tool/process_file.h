@@ -27,7 +27,12 @@
 // reposition, and none before the check has passed.
 enum class FileResult { kDone, kNotOpened, kUnfinished, kRefused };
 
-FileResult ProcessFile(const char* path, Console& console,
-                       const StreamOps& ops = RealStreamOps());
+// The file is opened as open_path and named on the console as path.
+FileResult ProcessFile(const char* open_path, const char* path,
+                       Console& console, const StreamOps& ops = RealStreamOps());
+inline FileResult ProcessFile(const char* path, Console& console,
+                              const StreamOps& ops = RealStreamOps()) {
+  return ProcessFile(path, path, console, ops);
+}
 
 #endif  // UNNEST_TOOL_PROCESS_FILE_H_
