@@ -14,7 +14,11 @@
 # (e) the same Linux sources in the banner style, a three-line //****
 #     banner at the head of every file, through xargs -0 against
 #     xargs -0 wc -l: the filter would change every file, and every file
-#     reads clean, so nothing may be written and nothing refused.
+#     reads clean, so nothing may be written and nothing refused;
+# (f) the Linux sources given as one folder, against find listing the same
+#     files piped to xargs -0 wc -l, with the same changes and refusals as
+#     passing the files themselves; peak memory of that run and of a folder
+#     of one file; a tree of 100,000 files and one 100 levels deep.
 # Scratch files go to $BENCH_DIR (default /tmp/unnest-bench, about 7 GiB of
 # disk, most of it sparse).
 set -euo pipefail
@@ -210,3 +214,78 @@ if [[ -d $work/linux ]]; then
 else
   echo "(e) skipped: no Linux sources (install linux-source as root)"
 fi
+
+# --- (f) a folder argument: the walk, then the files, in one process.
+if [[ -d $work/linux ]]; then
+  # Its own copy, since the tool rewrites what (b)'s first pass left.
+  folder_tree=$work/linux-folder
+  if [[ ! -d $folder_tree ]]; then
+    cp -a "$work/linux" "$folder_tree.tmp"
+    mv "$folder_tree.tmp" "$folder_tree"
+  fi
+  # What the walk takes, as find names it (the Linux tree holds no .cc,
+  # .cpp or other C++ source below a folder that is not hidden).
+  (cd "$folder_tree" && find . -path '*/.*' -prune -o -type f \
+    -regextype posix-extended -iregex '.*\.(c|h|cc|cpp|cxx|hh|hpp|hxx|inl|ipp|tcc)' \
+    -print0) > "$work/folder-files0"
+  listed=$(tr -cd '\0' < "$work/folder-files0" | wc -c)
+  refusals() { iconv -f CP932 -t UTF-8 | grep 'は書き換えませんでした' |
+    sed -E 's/^ファイル (\.\/)?//' | sort; }
+  # The same changes and refusals as the files given one by one, on two
+  # fresh copies of the tree.
+  rm -rf "$work/f-by-folder" "$work/f-by-files"
+  cp -a "$folder_tree" "$work/f-by-folder"
+  cp -a "$folder_tree" "$work/f-by-files"
+  (cd "$work/f-by-folder" && "$tool" . < /dev/null > "$work/f-folder.out")
+  (cd "$work/f-by-files" && xargs -0 -a "$work/folder-files0" "$tool" < /dev/null > "$work/f-files.out")
+  by_folder_count=$(iconv -f CP932 -t UTF-8 "$work/f-folder.out" | sed -n 's/^\([0-9]*\)個のファイルを処理します$/\1/p')
+  echo "(f) the folder stands for $by_folder_count files; find lists $listed"
+  [[ $by_folder_count -eq $listed ]] || echo "(f) WRONG RESULT: counts differ"
+  cmp -s <(refusals < "$work/f-folder.out") <(refusals < "$work/f-files.out") ||
+    echo "(f) WRONG RESULT: the refusals differ"
+  echo "(f) files refused: $(refusals < "$work/f-folder.out" | wc -l)"
+  diff -rq "$work/f-by-folder" "$work/f-by-files" > /dev/null ||
+    echo "(f) WRONG RESULT: the trees differ"
+  rm -rf "$work/f-by-folder" "$work/f-by-files"
+  in_folder_tree() { (cd "$folder_tree" && "$@"); }
+  find_wc() {
+    find . -path '*/.*' -prune -o -type f -regextype posix-extended \
+      -iregex '.*\.(c|h|cc|cpp|cxx|hh|hpp|hxx|inl|ipp|tcc)' -print0 |
+      xargs -0 wc -l
+  }
+  compare "(f) the Linux sources as one folder, against find | xargs -0 wc -l" nothing -- \
+    in_folder_tree find_wc -- in_folder_tree "$tool" .
+  folder_kib=$(cd "$folder_tree" && /usr/bin/time -f %M "$tool" . < /dev/null 2>&1 > /dev/null | tail -1)
+  printf '(f) peak RSS: the Linux sources as one folder %d KiB\n' "$folder_kib"
+else
+  echo "(f) skipped: no Linux sources (install linux-source as root)"
+fi
+mkdir -p "$work/one-file-folder"
+printf '/* /* */ */' > "$work/one-file-folder/small.c"
+one_folder_kib=$(peak_kib "$work/one-file-folder")
+printf '(f) peak RSS: a folder of one 11-byte file %d KiB; minus 11 bytes alone: %d KiB\n' \
+  "$one_folder_kib" $((one_folder_kib - small_kib))
+wide_tree=$work/wide-tree
+if [[ ! -d $wide_tree ]]; then
+  mkdir -p "$wide_tree.tmp"
+  (cd "$wide_tree.tmp" && for d in $(seq -w 0 99); do
+    mkdir "d$d" && (cd "d$d" && for f in $(seq -w 0 999); do printf 'int x%s;\n' "$f" > "f$f.c"; done)
+  done)
+  mv "$wide_tree.tmp" "$wide_tree"
+fi
+compare "(f) a tree of 100,000 files, against find | xargs -0 wc -l" nothing -- \
+  bash -c "cd '$wide_tree' && find . -name '*.c' -print0 | xargs -0 wc -l" -- \
+  "$tool" "$wide_tree"
+deep_tree=$work/deep-tree
+if [[ ! -d $deep_tree ]]; then
+  path=$deep_tree
+  for level in $(seq -w 0 99); do path=$path/level$level-folder; done
+  mkdir -p "$path"
+  printf '/* /* */ */' > "$path/deep.c"
+  cp "$path/deep.c" "$deep_tree/top.c"
+fi
+deep_path=$(find "$deep_tree" -name deep.c)
+echo "(f) the deepest path: ${#deep_path} characters"
+compare "(f) a tree 100 levels deep, against find | xargs -0 wc -l" nothing -- \
+  bash -c "find '$deep_tree' -name '*.c' -print0 | xargs -0 wc -l" -- \
+  "$tool" "$deep_tree"

@@ -56,6 +56,50 @@ printf '/* /* */ */\r\n' > "$deep/long.c"
 check "path past 300 characters rewritten" \
   [ "$(cat "$deep/long.c")" = $'/* /  *  */\r' ]
 
+# A dragged folder: its sources in ordinal order ignoring case, printed
+# with '\\'; hidden and system entries passed over (Wine keeps the
+# attributes that attrib sets); a name outside code page 932 listed, opened
+# and printed as the system converts it; a tree past MAX_PATH listed and
+# opened through the \\?\ form, as Wine's file trace shows.
+mkdir -p proj/lib "proj/$deep"
+for f in b.c A.c lib/c.h '한국어.c' hidden.c system.c "$deep/long.c"; do
+  printf '/* /* */ */\r\n' > "proj/$f"
+done
+wine_only=("${run[@]:0:${#run[@]}-1}")
+"${wine_only[@]}" attrib +h 'proj\hidden.c' > /dev/null 2>&1
+"${wine_only[@]}" attrib +s 'proj\system.c' > /dev/null 2>&1
+traced=()
+for part in "${run[@]}"; do
+  [[ $part == WINEDEBUG=* ]] && part=WINEDEBUG=+file
+  traced+=("$part")
+done
+"${traced[@]}" proj < /dev/null > folder.out 2> folder.trace
+{
+  sjis $'Ｃ言語コメントのゾペリム！\r\n5個のファイルを処理します\r\n'
+  sjis $'1個目ファイル proj\\A.c を処理してます。\r\n'
+  sjis $'2個目ファイル proj\\b.c を処理してます。\r\n'
+  sjis "3個目ファイル proj\\$(tr / '\\' <<< "$deep")\\long.c を処理してます。"$'\r\n'
+  sjis $'4個目ファイル proj\\lib\\c.h を処理してます。\r\n'
+  sjis $'5個目ファイル proj\\???.c を処理してます。\r\n'
+  sjis $'終わったよ。なんか押して\t'
+} > folder.expected
+check "folder console bytes" cmp folder.expected folder.out ||
+  diff <(iconv -f CP932 -t UTF-8 folder.expected) \
+    <(iconv -f CP932 -t UTF-8 folder.out) | head -20
+for f in b.c A.c lib/c.h '한국어.c' "$deep/long.c"; do
+  check "folder file $f rewritten" [ "$(cat "proj/$f")" = $'/* /  *  */\r' ]
+done
+for f in hidden.c system.c; do
+  check "$f left alone" [ "$(cat "proj/$f")" = $'/* /* */ */\r' ]
+done
+check "folders listed as \\\\?\\" \
+  grep -qE 'FindFirstFileExW L"(\\){4}\?(\\){2}Z:.*ddd.*eee' folder.trace
+check "no path listed or opened in another form" \
+  [ -z "$(grep -E '(FindFirstFileExW|CreateFileW) L"' folder.trace |
+          grep -F "proj" | grep -vE 'L"(\\){4}\?(\\){2}')" ]
+check "long.c opened as \\\\?\\" \
+  grep -qE 'CreateFileW L"(\\){4}\?(\\){2}Z:.*fff' folder.trace
+
 # Enter, as a console reads it, on descriptor FD until process PID is gone:
 # a key sent while Wine still sets up its console can be dropped. The pipe
 # stays open until then, since its end would reach the console as a ^D.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,6 +154,57 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
   // The interrupts did land inside writes.
   EXPECT_GT(inside_writes, kRounds / 4);
   EXPECT_GT(ended_by_signal, kRounds / 2);
+}
+
+// A signal while a large tree is listed, or soon after: nothing is written
+// before the list is whole, and every file is left as it was or rewritten,
+// the rewritten ones first in the order of the walk.
+TEST(InterruptTest, SignalsDuringTheListingOfATreeLeaveEveryFileWhole) {
+  const std::string original = "/* a /* b */ */\n";
+  const std::string rewritten = "/* a /  b *  */\n";
+  TemporaryDirectory dir;
+  std::vector<std::string> walk_order;  // names zero-padded: byte order
+  for (int folder = 0; folder < 50; ++folder) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tree/d%03d", folder);
+    std::filesystem::create_directories(dir.PathOf(name));
+    for (int file = 0; file < 60; ++file) {
+      char path[48];
+      std::snprintf(path, sizeof path, "%s/f%03d.c", name, file);
+      walk_order.push_back(dir.PathOf(path));
+    }
+  }
+  std::mt19937 random(20261223);
+  int untouched_runs = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& path : walk_order) WriteFileBytes(path, original);
+    pid_t pid = Start({dir.PathOf("tree")});
+    ASSERT_GT(pid, 0);
+    timespec pause = {
+        0, std::uniform_int_distribution<long>(0, 10'000'000)(random)};
+    nanosleep(&pause, nullptr);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    bool untouched_seen = false;
+    int changed = 0;
+    for (const std::string& path : walk_order) {
+      std::string after = ReadFileBytes(path);
+      if (after == rewritten) {
+        ++changed;
+        EXPECT_FALSE(untouched_seen) << path << " rewritten after a later one";
+      } else if (after == original) {
+        untouched_seen = true;
+      } else {
+        ADD_FAILURE() << path << " is half rewritten";
+      }
+    }
+    if (changed == 0 && WIFSIGNALED(status)) ++untouched_runs;
+  }
+  std::printf("20 rounds: %d ended by the signal with every file as it was\n",
+              untouched_runs);
+  EXPECT_GT(untouched_runs, 0);  // some signals did land before any write
 }
 
 }  // namespace

@@ -136,27 +136,26 @@ TEST(PlatformWin32Test, SortsNamesOrdinallyIgnoringCase) {
 // through whole.
 TEST(PlatformWin32Test, ListsNeitherHiddenNorSystemNorDotEntries) {
   TemporaryDirectory dir;
+  // Joined as UTF-8 here: PathOf would take a name in the ANSI code page.
+  const std::string base = dir.PathOf("");
   for (const char* name :
        {"b.c", "hidden.c", "system.c", ".dot.c", u8"한국어.c", "A.c"}) {
-    WriteFileBytes(dir.PathOf(name), "x");
+    WriteFileBytes(base + name, "x");
   }
-  std::filesystem::create_directory(std::filesystem::u8path(dir.PathOf("sub")));
-  std::filesystem::create_directory(
-      std::filesystem::u8path(dir.PathOf(".git")));
-  std::filesystem::create_directory(
-      std::filesystem::u8path(dir.PathOf("hidden")));
-  for (const char* name : {"hidden.c", "hidden"}) {
-    std::string path = dir.PathOf(name);
-    ASSERT_TRUE(SetFileAttributesW(
-        Utf8ToUtf16(path.data(), path.size()).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  for (const char* name : {"sub", ".git", "hidden"}) {
+    std::filesystem::create_directory(std::filesystem::u8path(base + name));
   }
-  std::string system = dir.PathOf("system.c");
-  ASSERT_TRUE(
-      SetFileAttributesW(Utf8ToUtf16(system.data(), system.size()).c_str(),
-                         FILE_ATTRIBUTE_SYSTEM));
+  auto mark = [&](const char* name, DWORD attribute) {
+    const std::string path = base + name;
+    return SetFileAttributesW(Utf8ToUtf16(path.data(), path.size()).c_str(),
+                              attribute) != 0;
+  };
+  ASSERT_TRUE(mark("hidden.c", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(mark("hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
+  ASSERT_TRUE(mark("system.c", FILE_ATTRIBUTE_SYSTEM));
 
   std::string listed_as;
-  ASSERT_TRUE(RealFolderOps().is_folder(dir.PathOf("").c_str(), &listed_as));
+  ASSERT_TRUE(RealFolderOps().is_folder(base.c_str(), &listed_as));
   EXPECT_EQ(listed_as.compare(0, 4, "\\\\?\\"), 0) << listed_as;
   std::vector<FolderEntry> entries;
   ASSERT_TRUE(RealFolderOps().list(listed_as, &entries));
