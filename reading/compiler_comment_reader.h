@@ -37,8 +37,9 @@ struct ReadingEvents {
   void InnerCloser(std::uint64_t /*slash*/, std::uint64_t /*depth*/) {}
   // A '*' in code directly followed by '/': a closer that closes nothing.
   void StarSlashInCode(std::uint64_t /*slash*/) {}
-  // A string literal or character constant ended by a line end.
-  void LiteralCutOff(std::uint64_t /*line_end*/) {}
+  // A string literal or character constant ended by a line end, or the
+  // character that breaks a raw string's delimiter: a literal GCC rejects.
+  void LiteralCutOff(std::uint64_t /*where*/) {}
 };
 
 // A listener that hands each closed comment to on_closed(open, close).
@@ -63,12 +64,21 @@ struct CommentClosedTo : ReadingEvents {
 // - "/*" opens a comment; "//" runs to the line end; '"' and '\'' open
 //   literals that the same quote or a line end ends, in which a backslash
 //   takes the next character with it, but not a line end.
+// - R", LR", uR", UR" or u8R" where the prefix begins a token (the
+//   character before it continues no identifier or pp-number) opens a raw
+//   string. From its opening quote on, the bytes are read as they stand in
+//   the file, with no splices, pairs or escapes: up to 16 delimiter
+//   characters (ASCII letters and digits and _{}[]#<>%:;.?*+-/^&|~!=,"'),
+//   then '('; the literal ends at the first ')' followed by the delimiter
+//   and '"'. Any other character, or a 17th, before the '(' breaks the
+//   delimiter (an error for GCC); as GCC reads on, that character belongs to
+//   the literal, which then runs to the next '"' after it.
 // - A '\'' inside a pp-number and followed by an ASCII letter, digit or '_'
 //   is a digit separator. A pp-number begins with a digit that continues no
 //   identifier or pp-number, or with '.' and a digit, and goes on through
 //   identifier characters (ASCII letters, digits, '_', '$', every character
 //   from 0x80 up), '.', separators, and '+' or '-' after e, E, p or P.
-// Nothing else is special: no trigraphs, raw strings or header names.
+// Nothing else is special: no trigraphs or header names.
 //
 // With CommentRule::kFirstCloser a comment ends at the first "*/" after its
 // opener, as for a compiler. With kNesting the characters inside a comment
@@ -120,7 +130,7 @@ class CompilerCommentReader {
   // text, one that the end cuts off.
   bool InLiteral() const {
     return lexer == kString || lexer == kStringEscape || lexer == kChar ||
-           lexer == kCharEscape || lexer == kNumberQuote;
+           lexer == kCharEscape || lexer == kNumberQuote || InRawString();
   }
   // In either kind of comment, the offset of the '/' that opened it.
   std::uint64_t CommentStart() const { return comment_start; }
@@ -146,7 +156,22 @@ class CompilerCommentReader {
     kStringEscape,
     kChar,
     kCharEscape,
+    // A raw string, read on the bytes as they stand: its delimiter, its
+    // body, and the rest of one whose delimiter broke.
+    kRawDelimiter,
+    kRawBody,
+    kRawBroken,
   };
+  // How far the characters just before, in code, spell a raw string's
+  // prefix from the start of a token.
+  enum RawPrefix : std::uint8_t {
+    kNoPrefix,
+    kPrefixSmallU,    // "u", which '8' or 'R' may continue
+    kPrefixEncoding,  // "L", "U" or "u8", which 'R' may continue
+    kPrefixR,         // a whole prefix, which '"' makes a raw string
+  };
+  static constexpr int kMaxRawDelimiter = 16;
+  static constexpr std::int8_t kNoMatch = -1;
   // What the characters just before, in code, make of the next one.
   enum Word : std::uint8_t {
     kNoWord,
@@ -171,9 +196,21 @@ class CompilerCommentReader {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
   }
 
-  // Characters first: a Shift_JIS pair is one character.
+  bool InRawString() const { return lexer >= kRawDelimiter; }
+  static bool IsRawDelimiterChar(unsigned char b) {
+    return IsAsciiWordChar(b) ||
+           (b != '\0' &&
+            std::strchr("{}[]#<>%:;.?*+-/^&|~!=,\"'", b) != nullptr);
+  }
+
+  // Characters first: a Shift_JIS pair is one character. A raw string reads
+  // bytes as they stand, before any of that.
   template <typename Listener>
   void Step(unsigned char b, std::uint64_t offset, Listener& listener) {
+    if (InRawString()) {
+      Raw(b, offset, listener);
+      return;
+    }
     if (trail_may_follow) {
       trail_may_follow = false;
       if (IsTrail(b)) return;  // the rest of the character already passed
@@ -279,7 +316,55 @@ class CompilerCommentReader {
           lexer = lexer == kStringEscape ? kString : kChar;
         }
         return;
+      case kRawDelimiter:
+      case kRawBody:
+      case kRawBroken:
+        return;  // never reached: Step takes these bytes
     }
+  }
+
+  // A byte of a raw string, as it stands in the file.
+  template <typename Listener>
+  void Raw(unsigned char b, std::uint64_t offset, Listener& listener) {
+    switch (lexer) {
+      case kRawDelimiter:
+        if (b == '(') {
+          lexer = kRawBody;
+          raw_match = kNoMatch;
+        } else if (raw_delimiter_size < kMaxRawDelimiter &&
+                   IsRawDelimiterChar(b)) {
+          raw_delimiter[raw_delimiter_size++] = static_cast<char>(b);
+        } else {
+          lexer = kRawBroken;  // b belongs to the literal, even a '"'
+          listener.LiteralCutOff(offset);
+        }
+        return;
+      case kRawBody:
+        // A ')' is no delimiter character: each one begins a new match.
+        if (raw_match == raw_delimiter_size && b == '"') {
+          EndRawString();
+          return;
+        }
+        if (raw_match != kNoMatch && raw_match < raw_delimiter_size &&
+            raw_delimiter[raw_match] == static_cast<char>(b)) {
+          ++raw_match;
+          return;
+        }
+        raw_match = b == ')' ? 0 : kNoMatch;
+        return;
+      case kRawBroken:
+        if (b == '"') EndRawString();
+        return;
+      default:
+        return;
+    }
+  }
+
+  void EndRawString() {
+    lexer = kCode;
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+    after_star = false;
   }
 
   // A character inside a comment under the nesting rule, through the two
@@ -334,6 +419,8 @@ class CompilerCommentReader {
     const bool in_number = word == kNumber || word == kNumberExponent;
     const bool star_before = after_star;
     after_star = c == '*';
+    const RawPrefix prefix = raw_prefix;
+    raw_prefix = NextRawPrefix(prefix, c);
     switch (c) {
       case '/':
         if (star_before) listener.StarSlashInCode(offset);
@@ -342,7 +429,12 @@ class CompilerCommentReader {
         word = kNoWord;
         return;
       case '"':
-        lexer = kString;
+        if (prefix == kPrefixR) {
+          lexer = kRawDelimiter;
+          raw_delimiter_size = 0;
+        } else {
+          lexer = kString;
+        }
         word = kNoWord;
         return;
       case '\'':
@@ -375,10 +467,34 @@ class CompilerCommentReader {
     }
   }
 
+  // The prefix state after c in code, from the state before it and the word
+  // state before it.
+  RawPrefix NextRawPrefix(RawPrefix prefix, int c) const {
+    if (word == kNoWord) {  // c begins a token
+      if (c == 'R') return kPrefixR;
+      if (c == 'L' || c == 'U') return kPrefixEncoding;
+      if (c == 'u') return kPrefixSmallU;
+      return kNoPrefix;
+    }
+    if (prefix == kPrefixSmallU && c == '8') return kPrefixEncoding;
+    if ((prefix == kPrefixSmallU || prefix == kPrefixEncoding) && c == 'R') {
+      return kPrefixR;
+    }
+    return kNoPrefix;
+  }
+
   // Passes over bytes that cannot change the reading, as far as the state
   // allows; returns the first byte that has to be stepped through.
   const unsigned char* SkipInert(const unsigned char* p,
                                  const unsigned char* end) {
+    if (lexer == kRawBody || lexer == kRawBroken) {
+      // Only a ')' may begin the end of a raw string's body; only a '"'
+      // ends one whose delimiter broke. A match part way steps on.
+      if (lexer == kRawBody && raw_match != kNoMatch) return p;
+      const void* stop = std::memchr(p, lexer == kRawBody ? ')' : '"',
+                                     static_cast<std::size_t>(end - p));
+      return stop != nullptr ? static_cast<const unsigned char*>(stop) : end;
+    }
     if (lexer == kBlock) {
       if (rule == CommentRule::kFirstCloser) {
         // Only a '*' matters in a comment, and no '*' is part of a pair or
@@ -464,7 +580,10 @@ class CompilerCommentReader {
                          from[-1] == '+' || from[-1] == '-')) {
       --from;
     }
-    if (from != p) word = kNoWord;
+    if (from != p) {
+      word = kNoWord;
+      raw_prefix = kNoPrefix;
+    }
     ReadingEvents none;  // nothing in such a stretch is ever reported
     for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
     after_star = q[-1] == '*';
@@ -490,6 +609,12 @@ class CompilerCommentReader {
   bool backslash_held = false;    // a backslash that a line end may splice
   bool after_spliced_cr = false;  // a spliced CR, whose LF would go with it
   bool after_star = false;        // the last character in code was a '*'
+  RawPrefix raw_prefix = kNoPrefix;
+  // A raw string's delimiter, and how much of ')' and the delimiter the
+  // bytes just read match (kNoMatch: none; 0: the ')' alone).
+  std::int8_t raw_delimiter_size = 0;
+  std::int8_t raw_match = kNoMatch;
+  char raw_delimiter[kMaxRawDelimiter] = {};
   // Nesting only: the matchers part way, a '/' (at partial_open) that a '*'
   // would make an opener, or a '*' that a '/' would make a closer.
   bool open_partial = false;

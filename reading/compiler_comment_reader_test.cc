@@ -12,6 +12,7 @@
 
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
+#include "tests/support/reading_model.h"
 #include "tests/support/rewrite_check_model.h"
 #include "tests/support/test_files.h"
 
@@ -270,12 +271,13 @@ std::string StripComments(const std::string& text, SourceEncoding encoding) {
 // -C, which keeps comments, prints what g++ without it prints. A comment
 // that the reading says never closes makes g++ fail; the text before it is
 // compared as above.
-TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
-  if (!HaveGcc()) {
-    GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
-  }
+// Texts from make_text(random, encoding); with literals_whole, only texts
+// whose literals all end, since g++ stops at a broken raw string. At most
+// one text in most_not_stripped may be left out of the stripped comparison.
+template <typename MakeText>
+void AgreeWithGcc(std::mt19937 random, MakeText make_text, bool literals_whole,
+                  int most_not_stripped) {
   TemporaryDirectory dir;
-  std::mt19937 random(1222);
   const int kTexts = 400;
   std::vector<int> never_closes(kTexts, 0);
   std::vector<std::string> texts, marks;
@@ -283,7 +285,13 @@ TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
   int not_stripped = 0;
   for (int i = 0; i < kTexts; ++i) {
     SourceEncoding generated = i % 3 == 2 ? kSjis : kUtf8;
-    std::string text = RandomCText(random, generated);
+    std::string text = make_text(random, generated);
+    while (
+        literals_whole &&
+        reading_model::Read(text, rewrite_check_model::EncodingOf(text), false)
+            .literal_cut_off) {
+      text = make_text(random, generated);
+    }
     SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
     if (generated == kUtf8) {
       ASSERT_EQ(encoding, kUtf8);
@@ -347,10 +355,31 @@ TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
           << ::testing::PrintToString(texts[static_cast<std::size_t>(i)]);
     }
   }
-  EXPECT_LT(not_stripped, kTexts / 10);
+  EXPECT_LT(not_stripped, kTexts / most_not_stripped);
   // Both kinds of text must have been tried.
   EXPECT_GT(never_closing, kTexts / 20);
   EXPECT_LT(never_closing, kTexts - kTexts / 20);
+}
+
+TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTexts) {
+  if (!HaveGcc()) {
+    GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
+  }
+  AgreeWithGcc(std::mt19937(1222), RandomCText, false, 10);
+}
+
+// Raw strings: the comments g++ keeps are those the reading sees, none
+// inside a raw string and none missed after one.
+TEST(CompilerCommentReaderTest, AgreesWithGccOnRandomTextsWithRawStrings) {
+  if (!HaveGcc()) {
+    GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
+  }
+  AgreeWithGcc(
+      std::mt19937(1803),
+      [](std::mt19937& random, SourceEncoding) {
+        return RandomRawStringText(random);
+      },
+      true, 4);
 }
 
 }  // namespace

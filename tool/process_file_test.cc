@@ -286,18 +286,15 @@ TEST_F(ProcessFileTest, ReadsACleanFileOnceWhereItsFirstChunkHasTheChange) {
 
 // Random files in every style, against the plain form of the whole
 // decision: the same file afterwards, the same line printed.
-TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
-  static const char* const kPieces[] = {
-      "/*",     "*/",   "/*",       "*/",          "/* a /* b */ c */",
-      "//****", "//*",  "//*/",     "\"d/*.c\"",   "\"*/\"",
-      "//",     "\"",   "'",        "1'0",         "\\\n",
-      "\n",     "\r\n", "\r",       " ",           "x",
-      "*",      "/",    "\x95\x5c", "\xe8\xa1\xa8"};
-  std::mt19937 random(1226);
+// ProcessFile against the plain form of the whole decision, on random
+// files made of pieces: every byte after, and every console line.
+template <std::size_t kCount>
+void DecideAsThePlainForm(const char* const (&pieces)[kCount],
+                          std::mt19937 random, const std::string& path,
+                          int most_rare) {
   int actions[4] = {};
-  const std::string path = dir.PathOf("random.c");
   for (int round = 0; round < 8000; ++round) {
-    const std::string text = RandomPieces(random, kPieces, 24);
+    const std::string text = RandomPieces(random, pieces, 24);
     const reading_model::Decision model = reading_model::Decide(text);
     ++actions[model.action];
 
@@ -322,10 +319,30 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
         << ::testing::PrintToString(text);
   }
   for (int count : actions) {
-    EXPECT_GT(count, 250) << "left, filter's, nesting, refused: " << actions[0]
-                          << " " << actions[1] << " " << actions[2] << " "
-                          << actions[3];
+    EXPECT_GT(count, most_rare)
+        << "left, filter's, nesting, refused: " << actions[0] << " "
+        << actions[1] << " " << actions[2] << " " << actions[3];
   }
+}
+
+TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
+  static const char* const kPieces[] = {
+      "/*",     "*/",   "/*",       "*/",          "/* a /* b */ c */",
+      "//****", "//*",  "//*/",     "\"d/*.c\"",   "\"*/\"",
+      "//",     "\"",   "'",        "1'0",         "\\\n",
+      "\n",     "\r\n", "\r",       " ",           "x",
+      "*",      "/",    "\x95\x5c", "\xe8\xa1\xa8"};
+  DecideAsThePlainForm(kPieces, std::mt19937(1226), dir.PathOf("random.c"),
+                       250);
+}
+
+TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFilesWithRawStrings) {
+  static const char* const kPieces[] = {
+      "R\"(",  ")\"", "R\"x(", ")x\"", "u8R\"", "xR\"(", "(",  ")",
+      "\"",    "/*",  "*/",    "/* a /* b */ c */", "//*",  "//", "\\\n",
+      "\n",    " ",   "x",     "*",   "/",     "R",    ";"};
+  DecideAsThePlainForm(kPieces, std::mt19937(1804), dir.PathOf("random.c"),
+                       100);
 }
 
 // Every pass reads the file again, up to finding the innermost opener and

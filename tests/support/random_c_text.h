@@ -39,6 +39,83 @@ inline std::string RandomCText(std::mt19937& random, SourceEncoding encoding) {
   return text;
 }
 
+// For tests: random texts holding raw strings among code, comments and
+// ordinary literals. Most raw strings are whole, with quotes, parentheses,
+// backslashes, splices, line ends and comment delimiters inside; some have a
+// wrong delimiter before the right one, a broken or too long delimiter, or
+// no end; prefixes are each of GCC's, or follow a letter or a digit.
+inline std::string RandomRawStringText(std::mt19937& random) {
+  static const char* const kCode[] = {"/*", "*/", "/* a /* b */ */",
+                                      "//", "\n", "\r\n",
+                                      " ",  "x",  "1",
+                                      "\"", "'",  "\\\n",
+                                      "R",  "u8", ";",
+                                      "(",  ")",  "*"};
+  static const char* const kPrefixes[] = {"R",   "R",  "LR", "uR",   "UR",
+                                          "u8R", "xR", "1R", "R\\\n"};
+  static const char* const kDelimiters[] = {"",
+                                            "",
+                                            "x",
+                                            "xy",
+                                            "0123456789abcdef",
+                                            "0123456789abcdefg",
+                                            "a b",
+                                            "\"",
+                                            "a\\",
+                                            "0123456789abcdef\""};
+  static const char* const kBody[] = {"\"", ")",    "(",  "/*",   "*/", "//",
+                                      "\\", "\\\n", "\n", "\r\n", "x",  " ",
+                                      ")x", ")y\"", "'",  "R\"("};
+  auto pick = [&](int count) {
+    return static_cast<std::size_t>(
+        std::uniform_int_distribution<int>(0, count - 1)(random));
+  };
+  std::string text;
+  // What GCC reads otherwise, as in RandomCText: a backslash, blanks and a
+  // line end, and adjacent digit separators.
+  // And a literal's suffix: C++ takes an identifier right after a closing
+  // quote for one, where C reads a new token (a raw string's prefix, too).
+  auto add = [&](const std::string& piece) {
+    if (!text.empty() && text.back() == '\\' && piece[0] == ' ') return;
+    if (!text.empty() && text.back() == '\'' && piece[0] == '\'') return;
+    const char first = piece[0];
+    std::size_t last = text.size();  // before any splices at the end
+    for (;;) {
+      if (last >= 3 && text.compare(last - 3, 3, "\\\r\n") == 0) {
+        last -= 3;
+      } else if (last >= 2 && (text.compare(last - 2, 2, "\\\n") == 0 ||
+                               text.compare(last - 2, 2, "\\\r") == 0)) {
+        last -= 2;
+      } else {
+        break;
+      }
+    }
+    if (last > 0 && (text[last - 1] == '"' || text[last - 1] == '\'') &&
+        ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') ||
+         first == '_')) {
+      text += ' ';
+    }
+    text += piece;
+  };
+  for (int n = std::uniform_int_distribution<int>(0, 24)(random); n > 0; --n) {
+    if (std::uniform_int_distribution<int>(0, 9)(random) < 7) {
+      add(kCode[pick(sizeof kCode / sizeof kCode[0])]);
+      continue;
+    }
+    const std::string delimiter =
+        kDelimiters[pick(sizeof kDelimiters / sizeof kDelimiters[0])];
+    add(kPrefixes[pick(sizeof kPrefixes / sizeof kPrefixes[0])]);
+    text += "\"" + delimiter + "(";
+    for (int b = std::uniform_int_distribution<int>(0, 6)(random); b > 0; --b) {
+      add(kBody[pick(sizeof kBody / sizeof kBody[0])]);
+    }
+    if (std::uniform_int_distribution<int>(0, 9)(random) < 8) {
+      text += ")" + delimiter + "\"";
+    }
+  }
+  return text;
+}
+
 // Up to max_pieces pieces, each picked at random from pieces.
 template <std::size_t kCount>
 std::string RandomPieces(std::mt19937& random,

@@ -4,8 +4,9 @@
 // For tests: a C compiler's readings of a whole text held in memory, in the
 // plainest form, to hold the chunked readings and the tool's decision
 // against. The text is first turned into characters (Shift_JIS pairs
-// joined, splices removed), then lexed token by token; inside a nesting
-// comment the characters go through the filter itself.
+// joined, splices removed), then lexed token by token; a raw string is
+// found on the bytes as they stand, and inside a nesting comment the
+// characters go through the filter itself.
 
 #include <cstdint>
 #include <string>
@@ -80,6 +81,40 @@ struct Reading {
   }
 };
 
+// A raw string whose opening quote is the character at quote: found on
+// the bytes of the text as they stand. Returns the index of the first
+// character after it; a delimiter that breaks or a text that ends first is
+// a literal cut off.
+inline std::size_t RawStringEnd(const std::string& text,
+                                const std::vector<Character>& s,
+                                std::size_t quote, Reading* r) {
+  static const std::string kDelimiterChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+      "_{}[]#<>%:;.?*+-/^&|~!=,\"'";
+  const std::size_t open = s[quote].where + 1;
+  std::size_t end = std::string::npos;  // the closing quote's byte
+  std::size_t paren = open;
+  while (paren < text.size() && paren - open < 16 &&
+         kDelimiterChars.find(text[paren]) != std::string::npos) {
+    ++paren;
+  }
+  if (paren < text.size() && text[paren] == '(') {
+    const std::string closer = ")" + text.substr(open, paren - open) + "\"";
+    const std::size_t found = text.find(closer, paren + 1);
+    if (found != std::string::npos) end = found + closer.size() - 1;
+  } else if (paren < text.size()) {
+    r->literal_cut_off = true;  // the delimiter broke at paren
+    end = text.find('"', paren + 1);
+  }
+  if (end == std::string::npos) {
+    r->literal_cut_off = true;
+    return s.size();
+  }
+  std::size_t next = quote;
+  while (next < s.size() && s[next].where <= end) ++next;
+  return next;
+}
+
 inline Reading Read(const std::string& text, SourceEncoding encoding,
                     bool nesting) {
   const std::vector<Character> s = Characters(text, encoding);
@@ -92,6 +127,19 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
   };
   auto word = [&](int c) { return c == kWide || c == '$' || ascii_word(c); };
   auto digit = [](int c) { return c >= '0' && c <= '9'; };
+
+  // Whether the identifier just before the character at i, whole, is a
+  // raw string's prefix.
+  std::size_t identifier_start = n, identifier_end = n;
+  auto raw_prefix_before = [&](std::size_t i) {
+    if (identifier_end != i) return false;
+    std::string name;
+    for (std::size_t k = identifier_start; k < identifier_end; ++k) {
+      name += static_cast<char>(s[k].c == kWide ? '?' : s[k].c);
+    }
+    return name == "R" || name == "LR" || name == "uR" || name == "UR" ||
+           name == "u8R";
+  };
 
   Reading r;
   std::size_t i = 0;
@@ -136,6 +184,8 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
         r.innermost_open = open_stack.back();
       }
       r.comments.push_back(comment);
+    } else if (c == '"' && raw_prefix_before(i)) {
+      i = RawStringEnd(text, s, i, &r);  // on the bytes as they stand
     } else if (c == '"' || c == '\'') {
       ++i;
       for (;;) {
@@ -166,7 +216,9 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
         }
       }
     } else if (word(c)) {
+      identifier_start = i;
       while (i < n && word(s[i].c)) ++i;  // an identifier, whole
+      identifier_end = i;
     } else {
       if (c == '*' && at(i + 1) == '/') r.star_slash_in_code = true;
       ++i;
