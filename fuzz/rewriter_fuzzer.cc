@@ -2,7 +2,10 @@
 // fails, then checks the file against the plain form of the tool's
 // decision: every replacement before the failure is there, none after it,
 // no other byte changed, nothing written to a file that is left alone or
-// refused, and the unfinished line printed exactly when a call failed.
+// refused, and the unfinished line printed exactly when a call failed. A
+// text that is valid UTF-8 is processed again as UTF-16 in either order,
+// with the same fault: the file must come out as the UTF-16 form of what
+// the text gave, with the same console bytes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/reading_model.h"
+#include "tests/support/utf16.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
 
@@ -58,6 +62,32 @@ std::string ReadAll(const char* path) {
                      std::istreambuf_iterator<char>());
 }
 
+struct Run {
+  FileResult result;
+  std::string after;    // the file
+  std::string printed;  // the console bytes
+};
+
+// Processes a file at path holding bytes, with the fault armed afresh.
+Run Process(const char* path, const std::string& bytes) {
+  calls = 0;
+  std::FILE* file = std::fopen(path, "wb");
+  Check(file != nullptr);
+  Check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  Check(std::fclose(file) == 0);
+  std::FILE* output = std::tmpfile();
+  Console console(output, ConsoleEncoding::kShiftJis);
+  Run run;
+  run.result = ProcessFile(path, console, kOps);
+  std::fflush(output);
+  std::rewind(output);
+  int c;
+  while ((c = std::fgetc(output)) != EOF) run.printed += static_cast<char>(c);
+  std::fclose(output);
+  run.after = ReadAll(path);
+  return run;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -75,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // reading's check, the innermost opener of a comment that never closes,
   // the line count of a refusal, the rewrite with a write for each
   // replaced byte. Then the close.
-  const reading_model::Decision decision = reading_model::Decide(text);
+  const reading_model::Decision decision = reading_model::DecideFile(text);
   using Decision = reading_model::Decision;
   int passes = 0;  // after read 0
   switch (decision.step) {
@@ -113,20 +143,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   char path[] = "/tmp/unnest-fuzz-XXXXXX";
   int fd = mkstemp(path);
   Check(fd >= 0);
-  Check(write(fd, text.data(), text.size()) ==
-        static_cast<ssize_t>(text.size()));
   close(fd);
 
-  std::FILE* output = std::tmpfile();
-  Console console(output, ConsoleEncoding::kShiftJis);
-  FileResult result = ProcessFile(path, console, kOps);
-  long printed = std::ftell(output);
-  std::fclose(output);
+  const Run run = Process(path, text);
+  Check(run.after == expected);
+  Check((run.result == FileResult::kUnfinished) == fails);
+  Check(fails || (run.result == FileResult::kRefused) == refused);
+  Check(fails || refused ? !run.printed.empty() : run.printed.empty());
 
-  Check(ReadAll(path) == expected);
-  Check((result == FileResult::kUnfinished) == fails);
-  Check(fails || (result == FileResult::kRefused) == refused);
-  Check(fails || refused ? printed > 0 : printed == 0);
+  // Within one read as UTF-16 too, so that the stream calls stay the same.
+  if (IsValidUtf8(text) && 2 * text.size() + 2 < 128 * 1024) {
+    for (SourceForm form :
+         {SourceForm::kUtf16LittleEndian, SourceForm::kUtf16BigEndian}) {
+      const Run as_utf16 = Process(path, InForm(text, form));
+      Check(as_utf16.after == InForm(run.after, form));
+      Check(as_utf16.result == run.result);
+      Check(as_utf16.printed == run.printed);
+    }
+  }
   unlink(path);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
+#include "tests/support/utf16.h"
 
 namespace {
 
@@ -71,13 +72,14 @@ int IsSpaceAt(int fd, std::uint64_t offset) {
 // Waits until the tool has written the first replacement of the file but
 // not its last, that is, until it is inside that file's rewrite. False if
 // the tool ended first.
-bool WaitUntilInsideWrite(pid_t pid, const std::string& path) {
+bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
-  const std::uint64_t last = (kNests - 1) * kUnit + 19;
+  const std::uint64_t first = FileOffsetOf(form, 10);
+  const std::uint64_t last = FileOffsetOf(form, (kNests - 1) * kUnit + 19);
   bool inside = false;
   while (!inside) {
-    inside = IsSpaceAt(fd, 10) == 1 && IsSpaceAt(fd, last) == 0;
+    inside = IsSpaceAt(fd, first) == 1 && IsSpaceAt(fd, last) == 0;
     siginfo_t ended = {};
     if (!inside &&
         waitid(P_PID, static_cast<id_t>(pid), &ended,
@@ -90,9 +92,8 @@ bool WaitUntilInsideWrite(pid_t pid, const std::string& path) {
   return inside;
 }
 
+// In every third pair of rounds the files are UTF-16, in either order.
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
-  const std::string original = Original();
-  const std::string rewritten = Rewritten();
   const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   const int kRounds = 200;
   std::mt19937 random(20261222);
@@ -105,6 +106,9 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
   int inside_writes = 0, ended_by_signal = 0, half_written = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
+    const SourceForm form = kEveryForm[(round / 2) % 3];
+    const std::string original = InForm(Original(), form);
+    const std::string rewritten = InForm(Rewritten(), form);
     for (const std::string& path : paths) WriteFileBytes(path, original);
     const int signal = kSignals[round % 4];
     pid_t pid = Start(paths);
@@ -112,7 +116,7 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
     // Every other round the signal comes inside a chosen file's rewrite,
     // the others at a random moment of the run.
     if (round % 2 == 0) {
-      if (WaitUntilInsideWrite(pid, paths[(round / 2) % kFiles])) {
+      if (WaitUntilInsideWrite(pid, paths[(round / 2) % kFiles], form)) {
         ++inside_writes;
       }
     } else {

@@ -8,37 +8,31 @@
 #include "reading/nesting_check.h"
 #include "reading/nesting_reading.h"
 #include "reading/rewrite_check.h"
+#include "tool/file_text.h"
 #include "tool/platform.h"
 
 namespace {
 
-// Large enough that reads are few, small enough for any thread's stack (a
-// Windows main thread has 1 MiB). Most source files fit in one.
-constexpr std::size_t kChunkSize = std::size_t{128} * 1024;
-
-// Reads the file into buffer chunk by chunk, from where the stream stands
-// or, with rewind, from its start, handing each to use(chunk, size) until
-// use returns false or the file ends. False when a read or the reposition
+// Reads the file's text chunk by chunk, from where it stands or, with
+// rewind, from its start, handing each to use(chunk, size) until use
+// returns false or the file ends. False when a read or the reposition
 // failed.
 template <typename Use>
-bool ReadChunks(std::FILE* file, const StreamOps& ops, bool rewind,
-                char* buffer, Use use) {
-  if (rewind && ops.seek(file, 0) != 0) return false;
+bool ReadChunks(FileText& text, bool rewind, Use use) {
+  if (rewind && !text.Rewind()) return false;
   for (;;) {
-    std::size_t size = ops.read(buffer, kChunkSize, file);
-    if (size < kChunkSize && ops.failed(file)) return false;
+    std::size_t size = 0;
+    if (!text.Next(&size)) return false;
     if (size == 0) return true;
-    if (!use(buffer, size)) return true;
-    // A short read without an error is the end of the file.
-    if (size < kChunkSize) return true;
+    if (!use(text.Buffer(), size)) return true;
+    if (text.AtEnd()) return true;
   }
 }
 
-// Feeds the whole file, from its start, to reading.Feed(begin, end).
+// Feeds the whole text, from its start, to reading.Feed(begin, end).
 template <typename Reading>
-bool FeedWholeFile(std::FILE* file, const StreamOps& ops, char* buffer,
-                   Reading& reading) {
-  return ReadChunks(file, ops, true, buffer, [&](char* chunk, std::size_t n) {
+bool FeedWholeFile(FileText& text, Reading& reading) {
+  return ReadChunks(text, true, [&](char* chunk, std::size_t n) {
     reading.Feed(chunk, chunk + n);
     return true;
   });
@@ -54,16 +48,15 @@ struct FirstChange {
 
 // Whether the filter would change any byte of the file just opened: it
 // reads only up to the first change, at the speed of the filter alone.
-bool FindChange(std::FILE* file, const StreamOps& ops, char* buffer,
-                FirstChange* first) {
+bool FindChange(FileText& text, FirstChange* first) {
   CommentNestingFilter filter("/*", "*/");
   bool first_chunk = true;
-  return ReadChunks(file, ops, false, buffer, [&](char* chunk, std::size_t n) {
+  return ReadChunks(text, false, [&](char* chunk, std::size_t n) {
     first->found = !filter.TranslateRange(
         chunk, chunk + n, [](const char*, char) { return false; });
     if (first->found && first_chunk) {
       first->held = n;
-      first->held_whole_file = n < kChunkSize;
+      first->held_whole_file = text.AtEnd();
     }
     first_chunk = false;
     return !first->found;
@@ -73,8 +66,7 @@ bool FindChange(std::FILE* file, const StreamOps& ops, char* buffer,
 // Whether a compiler reading the file as it stands meets no mark of a
 // broken nest. It reads on from the chunk FindChange left in the buffer, so
 // that a file of one chunk is read once, and stops at the first mark.
-bool ReadsClean(std::FILE* file, const StreamOps& ops, char* buffer,
-                const FirstChange& first, bool* clean) {
+bool ReadsClean(FileText& text, const FirstChange& first, bool* clean) {
   CleanReading reading;
   auto use = [&](char* chunk, std::size_t n) {
     reading.Feed(chunk, chunk + n);
@@ -82,9 +74,9 @@ bool ReadsClean(std::FILE* file, const StreamOps& ops, char* buffer,
   };
   bool read = true;
   if (first.held == 0) {
-    read = ReadChunks(file, ops, true, buffer, use);
-  } else if (use(buffer, first.held) && !first.held_whole_file) {
-    read = ReadChunks(file, ops, false, buffer, use);
+    read = ReadChunks(text, true, use);
+  } else if (use(text.Buffer(), first.held) && !first.held_whole_file) {
+    read = ReadChunks(text, false, use);
   }
   *clean = !reading.Settled() && !reading.Finish().Any();
   return read;
@@ -100,20 +92,19 @@ struct Decision {
 
 // Reads the file, pass by pass, until it is known what to do with it. False
 // when a read or a reposition failed.
-bool Decide(std::FILE* file, const StreamOps& ops, char* buffer,
-            Decision* decision) {
+bool Decide(FileText& text, Decision* decision) {
   // The filter alone, to its first change: a file it leaves as it is is
   // read once, here.
   FirstChange first;
-  if (!FindChange(file, ops, buffer, &first)) return false;
+  if (!FindChange(text, &first)) return false;
   if (!first.found) return true;
   // A file that reads clean holds no nest that breaks a build.
   bool clean = false;
-  if (!ReadsClean(file, ops, buffer, first, &clean)) return false;
+  if (!ReadsClean(text, first, &clean)) return false;
   if (clean) return true;
   // The filter's rewrite, if a compiler reads each changed comment as meant.
   RewriteCheck filter_check;
-  if (!FeedWholeFile(file, ops, buffer, filter_check)) return false;
+  if (!FeedWholeFile(text, filter_check)) return false;
   if (filter_check.Finish().outcome == CheckResult::kSafe) {
     decision->action = Decision::kWriteFilterRewrite;
     return true;
@@ -121,7 +112,7 @@ bool Decide(std::FILE* file, const StreamOps& ops, char* buffer,
   // Else the nesting reading's rewrite, checked the same way.
   decision->encoding = filter_check.Encoding();
   NestingCheck nesting_check(decision->encoding);
-  if (!FeedWholeFile(file, ops, buffer, nesting_check)) return false;
+  if (!FeedWholeFile(text, nesting_check)) return false;
   decision->refusal = nesting_check.Finish();
   if (decision->refusal.outcome == CheckResult::kNothingToChange) return true;
   if (decision->refusal.outcome == CheckResult::kSafe) {
@@ -134,63 +125,60 @@ bool Decide(std::FILE* file, const StreamOps& ops, char* buffer,
   }
   // A comment that never closes is named by its innermost opener still open.
   InnermostOpenerSearch search(decision->encoding, nesting_check.DepthAtEnd());
-  if (!FeedWholeFile(file, ops, buffer, search)) return false;
+  if (!FeedWholeFile(text, search)) return false;
   decision->refusal.offset = search.Opener();
   return true;
 }
 
-bool CountLines(std::FILE* file, const StreamOps& ops, char* buffer,
-                std::uint64_t offset, std::uint64_t* line) {
+bool CountLines(FileText& text, std::uint64_t offset, std::uint64_t* line) {
   LineCounter counter;
   std::uint64_t left = offset;
-  bool read =
-      ReadChunks(file, ops, true, buffer, [&](char* chunk, std::size_t n) {
-        std::size_t take = n < left ? n : static_cast<std::size_t>(left);
-        counter.Feed(chunk, chunk + take);
-        left -= take;
-        return left != 0;
-      });
+  bool read = ReadChunks(text, true, [&](char* chunk, std::size_t n) {
+    std::size_t take = n < left ? n : static_cast<std::size_t>(left);
+    counter.Feed(chunk, chunk + take);
+    left -= take;
+    return left != 0;
+  });
   *line = counter.Line();
   return read;
 }
 
-// Writes a rewrite over the file, each replaced byte at its own offset:
-// replacements(chunk, size, chunk_offset, replace) calls replace(offset)
-// for each byte of the chunk that becomes a space; replace returns false
-// once a write has failed, and writes nothing more. False when any stream
-// call failed.
+// Writes a rewrite over the file, each replaced character's byte at its own
+// offset: replacements(chunk, size, chunk_offset, replace) calls
+// replace(offset) for each character of the chunk, at that offset in the
+// text, that becomes a space; replace returns false once a write has
+// failed, and writes nothing more. False when any stream call failed.
 template <typename Replacements>
-bool WriteRewrite(std::FILE* file, const StreamOps& ops, char* buffer,
+bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                   Replacements replacements) {
   std::uint64_t chunk_offset = 0;
   bool written = true;
-  bool read =
-      ReadChunks(file, ops, true, buffer, [&](char* chunk, std::size_t n) {
-        bool wrote = false;
-        auto replace = [&](std::uint64_t offset) {
-          if (!written) return false;
-          wrote = true;
-          written = ops.write_at(file, offset,
-                                 CommentNestingFilter::kReplacement) == 0;
-          return written;
-        };
-        replacements(chunk, n, chunk_offset, replace);
-        chunk_offset += n;
-        // A positioned write may move the file's position (on Windows it does):
-        // put it back where the next chunk starts before reading on.
-        if (written && wrote && n == kChunkSize &&
-            ops.seek(file, chunk_offset) != 0) {
-          written = false;
-        }
-        return written;
-      });
+  bool read = ReadChunks(text, true, [&](char* chunk, std::size_t n) {
+    bool wrote = false;
+    auto replace = [&](std::uint64_t offset) {
+      if (!written) return false;
+      wrote = true;
+      written = ops.write_at(file, text.FileOffsetOf(offset),
+                             CommentNestingFilter::kReplacement) == 0;
+      return written;
+    };
+    replacements(chunk, n, chunk_offset, replace);
+    chunk_offset += n;
+    // A positioned write may move the file's position (on Windows it does):
+    // put it back where the next chunk starts before reading on.
+    if (written && wrote && !text.AtEnd() &&
+        ops.seek(file, text.FilePosition()) != 0) {
+      written = false;
+    }
+    return written;
+  });
   return read && written;
 }
 
-bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, char* buffer) {
+bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
-      file, ops, buffer,
+      file, ops, text,
       [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
           auto& replace) {
         filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
@@ -200,11 +188,11 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, char* buffer) {
       });
 }
 
-bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, char* buffer,
+bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                          SourceEncoding encoding) {
   NestingRewrite rewrite(encoding);
   return WriteRewrite(
-      file, ops, buffer,
+      file, ops, text,
       [&](char* chunk, std::size_t n, std::uint64_t, auto& replace) {
         rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) { replace(at); });
       });
@@ -231,9 +219,10 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // The rewriter buffers for itself. Unbuffered, each replacement goes
   // straight to its offset, and a reposition never reads a buffer back in.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  char buffer[kChunkSize];
+  char buffer[FileText::kChunkSize];
+  FileText text(file, ops, buffer);
   Decision decision;
-  if (!Decide(file, ops, buffer, &decision)) {
+  if (!Decide(text, &decision)) {
     return Finish(FileResult::kUnfinished, ops.close(file) == 0, path, console);
   }
   if (decision.action == Decision::kLeave) {
@@ -241,7 +230,7 @@ FileResult ProcessFile(const char* open_path, const char* path,
   }
   if (decision.action == Decision::kRefuse) {
     std::uint64_t line = 0;
-    if (!CountLines(file, ops, buffer, decision.refusal.offset, &line)) {
+    if (!CountLines(text, decision.refusal.offset, &line)) {
       return Finish(FileResult::kUnfinished, ops.close(file) == 0, path,
                     console);
     }
@@ -257,10 +246,9 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // never left half rewritten. What was printed goes out before the
   // interrupt may end the process.
   HoldInterrupts();
-  bool written =
-      decision.action == Decision::kWriteFilterRewrite
-          ? WriteFilterRewrite(file, ops, buffer)
-          : WriteNestingRewrite(file, ops, buffer, decision.encoding);
+  bool written = decision.action == Decision::kWriteFilterRewrite
+                     ? WriteFilterRewrite(file, ops, text)
+                     : WriteNestingRewrite(file, ops, text, decision.encoding);
   FileResult result =
       Finish(written ? FileResult::kDone : FileResult::kUnfinished,
              ops.close(file) == 0, path, console);

@@ -16,6 +16,7 @@
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/test_files.h"
+#include "tests/support/utf16.h"
 #include "tool/driver.h"
 #include "tool/platform.h"
 
@@ -338,11 +339,54 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
 
 TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFilesWithRawStrings) {
   static const char* const kPieces[] = {
-      "R\"(",  ")\"", "R\"x(", ")x\"", "u8R\"", "xR\"(", "(",  ")",
-      "\"",    "/*",  "*/",    "/* a /* b */ c */", "//*",  "//", "\\\n",
-      "\n",    " ",   "x",     "*",   "/",     "R",    ";"};
+      "R\"(", ")\"", "R\"x(", ")x\"", "u8R\"", "xR\"(",
+      "(",    ")",   "\"",    "/*",   "*/",    "/* a /* b */ c */",
+      "//*",  "//",  "\\\n",  "\n",   " ",     "x",
+      "*",    "/",   "R",     ";"};
   DecideAsThePlainForm(kPieces, std::mt19937(1804), dir.PathOf("random.c"),
                        100);
+}
+
+// A UTF-16 file, in either order, comes out as the UTF-16 form of what its
+// text gives as UTF-8, with the same console lines: each decision is made
+// on its units.
+TEST_F(ProcessFileTest, TreatsUtf16FilesAsTheirText) {
+  static const char* const kPieces[] = {"/*",       "*/",   "/* a /* b */ c */",
+                                        "//****",   "//*",  "\"d/*.c\"",
+                                        "\"*/\"",   "//",   "\"",
+                                        "'",        "1'0",  "1'ã'",
+                                        "\\\n",     "\n",   "\r\n",
+                                        " ",        "x",    "*",
+                                        "/",        "â¨¯",  "æ¥",
+                                        "ð", "R\"(", ")\""};
+  std::mt19937 random(1806);
+  const std::string path = dir.PathOf("random.c");
+  int changed = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomPieces(random, kPieces, 20);
+    ASSERT_TRUE(IsValidUtf8(text));
+    WriteFileBytes(path, text);
+    CapturedOutput as_utf8;
+    Console utf8_console(as_utf8.Stream(), ConsoleEncoding::kShiftJis);
+    const FileResult result = ProcessFile(path.c_str(), utf8_console);
+    const std::string after = ReadFileBytes(path);
+    changed += after != text;
+    refused += result == FileResult::kRefused;
+    for (SourceForm form :
+         {SourceForm::kUtf16LittleEndian, SourceForm::kUtf16BigEndian}) {
+      SCOPED_TRACE(NameOf(form));
+      WriteFileBytes(path, InForm(text, form));
+      CapturedOutput as_utf16;
+      Console utf16_console(as_utf16.Stream(), ConsoleEncoding::kShiftJis);
+      EXPECT_EQ(ProcessFile(path.c_str(), utf16_console), result);
+      ASSERT_EQ(ReadFileBytes(path), InForm(after, form))
+          << ::testing::PrintToString(text);
+      ASSERT_EQ(as_utf16.Bytes(), as_utf8.Bytes())
+          << ::testing::PrintToString(text);
+    }
+  }
+  EXPECT_GT(changed, 300);
+  EXPECT_GT(refused, 150);
 }
 
 // Every pass reads the file again, up to finding the innermost opener and
@@ -445,18 +489,23 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
        first_only},
       {"close", FailingAt(&Probe::fail_close_at, 0), done},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string path = dir.PathOf("faulty.c");
-    WriteFileBytes(path, before);
-    probe = c.faults;
-    CapturedOutput captured;
-    Console faulty_console(captured.Stream(), ConsoleEncoding::kShiftJis);
-    EXPECT_EQ(ProcessFile(path.c_str(), faulty_console, kProbeOps),
-              FileResult::kUnfinished);
-    EXPECT_TRUE(ReadFileBytes(path) == c.after) << "differs: " << c.name;
-    EXPECT_EQ(captured.Bytes(), Unfinished(path));
-    EXPECT_EQ(probe.closes, 1);
+  // The same calls, by the same counts, in a UTF-16 file: its reads are
+  // more, but all of them fall in the same passes.
+  for (SourceForm form : kEveryForm) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + NameOf(form));
+      std::string path = dir.PathOf("faulty.c");
+      WriteFileBytes(path, InForm(before, form));
+      probe = c.faults;
+      CapturedOutput captured;
+      Console faulty_console(captured.Stream(), ConsoleEncoding::kShiftJis);
+      EXPECT_EQ(ProcessFile(path.c_str(), faulty_console, kProbeOps),
+                FileResult::kUnfinished);
+      EXPECT_TRUE(ReadFileBytes(path) == InForm(c.after, form))
+          << "differs: " << c.name;
+      EXPECT_EQ(captured.Bytes(), Unfinished(path));
+      EXPECT_EQ(probe.closes, 1);
+    }
   }
 }
 

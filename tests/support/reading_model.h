@@ -14,6 +14,7 @@
 
 #include "filter/comment_nesting_filter.h"
 #include "reading/compiler_comment_reader.h"
+#include "reading/utf16_units.h"
 #include "tests/support/rewrite_check_model.h"
 
 namespace reading_model {
@@ -294,6 +295,31 @@ inline Decision Decide(const std::string& text) {
     d.refusal.offset = nesting.innermost_open;
   }
   d.line = LineOf(text, d.refusal.offset);
+  return d;
+}
+
+// What the tool does with a whole file in any form: a UTF-16 file is
+// decided on its units, one character a unit (below 0x80 itself, any other
+// a letter), and each replacement lands on the byte of its unit that holds
+// the character.
+inline Decision DecideFile(const std::string& bytes) {
+  const SourceForm form = FormOf(bytes.data(), bytes.data() + bytes.size());
+  if (form == SourceForm::kBytes) return Decide(bytes);
+  std::string units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = static_cast<unsigned char>(bytes[i]);
+    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = form == SourceForm::kUtf16BigEndian
+                              ? first * 256 + second
+                              : second * 256 + first;
+    units += static_cast<char>(unit < 0x80 ? unit : 0x80);
+  }
+  Decision d = Decide(units);
+  std::string after = bytes;
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    if (d.after[u] != units[u]) after[FileOffsetOf(form, u)] = d.after[u];
+  }
+  d.after = after;
   return d;
 }
 
