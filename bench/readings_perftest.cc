@@ -2,8 +2,9 @@
 // and one character at a time; the clean reading; the whole check of the
 // filter's rewrite (filter, replacements in place, the reading and the
 // comparison) and of the nesting reading's; the nesting rewrite alone and
-// the search for the innermost opener. On typical C text, on text dense
-// with nests, and on Shift_JIS text, where both encodings' readings run.
+// the search for the innermost opener; UTF-16 units narrowed to text. On
+// typical C text, on text dense with nests, and on Shift_JIS text, where
+// both encodings' readings run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "reading/nesting_check.h"
 #include "reading/nesting_reading.h"
 #include "reading/rewrite_check.h"
+#include "reading/utf16_units.h"
 
 namespace {
 
@@ -127,6 +129,23 @@ void Innermost(benchmark::State& state, const std::string& text) {
   ReportMegabytesPerSecond(state, text.size());
 }
 
+// UTF-16 units narrowed to the text the readings see, in place, in chunks
+// of the rewriter's size: MB/s of the file's bytes.
+void BM_NarrowUtf16(benchmark::State& state) {
+  const std::string& text = TypicalText();
+  std::string units;
+  for (char c : text) units += std::string{c, '\0'};
+  std::string copy;
+  for (auto _ : state) {
+    InChunks(state, units, &copy, [&](char* begin, char* end) {
+      NarrowUnits(SourceForm::kUtf16LittleEndian, begin,
+                  static_cast<std::size_t>(end - begin) / 2, begin);
+    });
+    benchmark::DoNotOptimize(copy.data());
+  }
+  ReportMegabytesPerSecond(state, units.size());
+}
+
 void BM_ReadingTypical(benchmark::State& state) {
   Reading(state, TypicalText());
 }
@@ -162,6 +181,7 @@ void BM_InnermostOpenerTypical(benchmark::State& state) {
   Innermost(state, TypicalText());
 }
 
+BENCHMARK(BM_NarrowUtf16);
 BENCHMARK(BM_ReadingTypical);
 BENCHMARK(BM_ReadingDense);
 BENCHMARK(BM_ReadingByteByByteTypical);

@@ -18,7 +18,10 @@
 # (f) the Linux sources given as one folder, against find listing the same
 #     files piped to xargs -0 wc -l, with the same changes and refusals as
 #     passing the files themselves; peak memory of that run and of a folder
-#     of one file; a tree of 100,000 files and one 100 levels deep.
+#     of one file; a tree of 100,000 files and one 100 levels deep;
+# (u) UTF-16 files: (a)'s text as a 1 GiB UTF-16 file, against wc -l, and
+#     its peak memory; a 256 MiB UTF-16 file with a nest in every KiB, in
+#     MB/s.
 # Scratch files go to $BENCH_DIR (default /tmp/unnest-bench, about 7 GiB of
 # disk, most of it sparse).
 set -euo pipefail
@@ -289,3 +292,36 @@ echo "(f) the deepest path: ${#deep_path} characters"
 compare "(f) a tree 100 levels deep, against find | xargs -0 wc -l" nothing -- \
   bash -c "find '$deep_tree' -name '*.c' -print0 | xargs -0 wc -l" -- \
   "$tool" "$deep_tree"
+
+# --- (u) UTF-16 files with a byte-order mark.
+big16=$work/big16.c
+if [[ ! -f $big16 ]]; then
+  # Every byte of (a)'s text as one unit: nothing to rewrite there either.
+  { printf '\xff\xfe'; head -c $((1 << 29)) "$big" | iconv -f LATIN1 -t UTF-16LE; } > "$big16.tmp"
+  mv "$big16.tmp" "$big16"
+fi
+cat "$big16" > /dev/null
+compare "(u) $(($(stat -c %s "$big16") >> 20)) MiB UTF-16 file with nothing to rewrite, against wc -l" nothing -- \
+  wc -l "$big16" -- "$tool" "$big16"
+printf '(u) peak RSS: the UTF-16 file %d KiB; minus 11 bytes: %d KiB\n' \
+  "$(peak_kib "$big16")" $(($(peak_kib "$big16") - small_kib))
+dense16=$work/dense16.c
+if [[ ! -f $dense16.orig ]]; then
+  {
+    printf '/* outer /* inner */ still outer */\n'
+    printf 'x%.0s' {1..474}
+    printf '\n'
+  } > "$work/dense16-unit.c"  # 512 bytes: 1 KiB as UTF-16
+  for _ in {1..32}; do cat "$work/dense16-unit.c"; done > "$work/dense16-16k.c"
+  { printf '\xff\xfe'
+    for _ in {1..8192}; do cat "$work/dense16-16k.c"; done | iconv -f LATIN1 -t UTF-16LE
+  } > "$dense16.orig"
+fi
+fresh_dense16() { cp "$dense16.orig" "$dense16"; }
+compare "(u) 256 MiB UTF-16, a nest in every KiB, against wc -l" fresh_dense16 -- \
+  wc -l "$dense16" -- "$tool" "$dense16"
+printf '(u) %.0f MB/s\n' "$(awk -v size="$(stat -c %s "$dense16")" -v t="$tool_median" \
+  'BEGIN {print size / 1e6 / t}')"
+cmp -s "$dense16" <({ printf '\xff\xfe'; for _ in {1..8192}; do cat "$work/dense16-16k.c"; done |
+  sed 's|/\* inner \*/|/  inner * |' | iconv -f LATIN1 -t UTF-16LE; }) ||
+  echo "(u) WRONG RESULT"

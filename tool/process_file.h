@@ -7,7 +7,10 @@
 // Removes the nesting of block comments from one file, in place, where a C
 // compiler finds it broken. Each replaced byte, the last of an inner
 // delimiter, becomes a space, written over at its own offset; nothing else
-// is written, and the file keeps its length.
+// is written, and the file keeps its length. Every pass reads the file's
+// text through FileText: a UTF-16 file with a byte-order mark is read as
+// its units, and each replacement lands on the byte of its unit that holds
+// the character.
 //
 // A file the filter would not change is only read, once. Of the others:
 // - a file that reads clean (CleanReading) is left alone: it holds no nest
