@@ -180,6 +180,20 @@ void BM_NestingRewriteDense(benchmark::State& state) {
 void BM_InnermostOpenerTypical(benchmark::State& state) {
   Innermost(state, TypicalText());
 }
+void BM_ReadingBanner(benchmark::State& state) { Reading(state, BannerText()); }
+void BM_CleanBanner(benchmark::State& state) { Clean(state, BannerText()); }
+void BM_CheckBanner(benchmark::State& state) {
+  WholeCheck(state, BannerText());
+}
+void BM_NestingCheckBanner(benchmark::State& state) {
+  NestingWholeCheck(state, BannerText());
+}
+void BM_NestingRewriteBanner(benchmark::State& state) {
+  Nesting(state, BannerText());
+}
+void BM_InnermostOpenerBanner(benchmark::State& state) {
+  Innermost(state, BannerText());
+}
 
 BENCHMARK(BM_NarrowUtf16);
 BENCHMARK(BM_ReadingTypical);
@@ -195,6 +209,12 @@ BENCHMARK(BM_NestingCheckDense);
 BENCHMARK(BM_NestingRewriteTypical);
 BENCHMARK(BM_NestingRewriteDense);
 BENCHMARK(BM_InnermostOpenerTypical);
+BENCHMARK(BM_ReadingBanner);
+BENCHMARK(BM_CleanBanner);
+BENCHMARK(BM_CheckBanner);
+BENCHMARK(BM_NestingCheckBanner);
+BENCHMARK(BM_NestingRewriteBanner);
+BENCHMARK(BM_InnermostOpenerBanner);
 
 }  // namespace
 

@@ -48,6 +48,42 @@ inline const std::string& DenseText() {
   return text;
 }
 
+// One function of a vendor SDK in the banner style, CR LF line ends: a
+// //**** banner before it, //! doc lines, rules of '*', a few lines of code
+// with casts, '*', strings and character constants. The filter would change
+// it (every banner holds "/*"), and it reads clean.
+inline std::string BannerStyleFunction(unsigned number) {
+  const std::string n = std::to_string(number);
+  return "//**********************************************************"
+         "*******************\r\n"
+         "//! \\brief Returns the status of channel " + n + ".\r\n"
+         "//!\r\n"
+         "//! \\param base     the peripheral's base address\r\n"
+         "//! \\param channel  the channel number, 0 to 15\r\n"
+         "//! \\return the status register masked to the channel's bit\r\n"
+         "//**********************************************************"
+         "*******************\r\n"
+         "uint32_t ADC_GetStatus" + n + "(uint32_t base, uint8_t channel)\r\n"
+         "{\r\n"
+         "    if (channel > 15u) { puts(\"bad channel\"); return 0u; }\r\n"
+         "    char sep = ',';  // between fields\r\n"
+         "    return (*(volatile uint32_t *)(base + 0x10u)) & (1u << channel);\r\n"
+         "}\r\n"
+         "\r\n";
+}
+
+// The banner style, plain ASCII: both encodings stay open to its end.
+inline const std::string& BannerText() {
+  static const std::string text = [] {
+    std::string out;
+    for (unsigned i = 0; out.size() < kTextSize; ++i) {
+      out += BannerStyleFunction(i);
+    }
+    return out;
+  }();
+  return text;
+}
+
 inline void ReportMegabytesPerSecond(benchmark::State& state,
                                      std::size_t size) {
   state.counters["MB"] = benchmark::Counter(

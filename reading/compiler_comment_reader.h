@@ -106,6 +106,11 @@ class CompilerCommentReader {
     const std::uint64_t base =
         begin_offset - reinterpret_cast<std::uintptr_t>(p);
     while (p != stop) {
+      if (!trail_may_follow && !backslash_held && !after_spliced_cr) {
+        p = TakeCommonStop(p, stop, base, listener);
+        if (p == nullptr) return;  // the chunk is read
+        if (p == stop) break;
+      }
       p = SkipInert(p, stop);
       if (p == stop) break;
       Step(*p, base + reinterpret_cast<std::uintptr_t>(p), listener);
@@ -483,6 +488,145 @@ class CompilerCommentReader {
     return kNoPrefix;
   }
 
+  // The commonest runs and stops, taken whole with no character stepped
+  // through: in code, the run to a "//" or "/*" or to a quote that opens an
+  // ordinary literal; in a line comment, the run to its line end; in a
+  // comment read with the first-closer rule, the run to its "*/" and every
+  // '*' that closes nothing; in a literal, the run to its closing quote.
+  // Within a line comment or a literal, a backslash before an ASCII
+  // character that is neither a line end nor a backslash takes it along
+  // (an escape, or nothing). Returns where Step must take over (the run
+  // before it read), or null once the chunk is read to stop. Only called
+  // with no pair, backslash or spliced CR pending, which each of these
+  // leaves so.
+  template <typename Listener>
+  const unsigned char* TakeCommonStop(const unsigned char* p,
+                                      const unsigned char* stop,
+                                      std::uint64_t base, Listener& listener) {
+    const bool high = encoding == SourceEncoding::kShiftJis;
+    const auto& stops = kStopTables.stops[static_cast<int>(encoding)];
+    auto escapes_plainly = [&](const unsigned char* backslash) {
+      if (stop - backslash < 2) return false;
+      const unsigned char next = backslash[1];
+      return next < 0x80 && !IsLineEnd(next) && next != '\\';
+    };
+    for (;;) {
+      switch (lexer) {
+        case kCode: {
+          const unsigned char* q =
+              FindAnyOf<'/', '"', '\'', '\\'>(p, stop, high);
+          while (q != stop && stops[kCodeStops][*q] == 0) ++q;
+          if (q == stop) {
+            if (q != p) ReadRun(p, q);
+            return nullptr;
+          }
+          if (*q == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
+            // A comment opens: the word before it ends, and only whether a
+            // '*' stands just before it counts.
+            const std::uint64_t slash =
+                base + reinterpret_cast<std::uintptr_t>(q);
+            if (q != p ? q[-1] == '*' : after_star) {
+              listener.StarSlashInCode(slash);
+            }
+            comment_start = slash;
+            word = kNoWord;
+            raw_prefix = kNoPrefix;
+            after_star = false;
+            if (q[1] == '/') {
+              lexer = kLine;
+            } else {
+              lexer = kBlock;
+              depth = 1;
+              open_partial = close_partial = false;
+              listener.CommentOpened(comment_start, slash + 1);
+            }
+            p = q + 2;
+            break;
+          }
+          if (q != p) ReadRun(p, q);
+          const bool in_number = word == kNumber || word == kNumberExponent;
+          if ((*q == '"' && raw_prefix != kPrefixR) ||
+              (*q == '\'' && !in_number)) {
+            lexer = *q == '"' ? kString : kChar;
+            word = kNoWord;
+            raw_prefix = kNoPrefix;
+            after_star = false;
+            p = q + 1;
+            break;
+          }
+          return q;  // Step takes the stop
+        }
+        case kLine: {
+          const unsigned char* q = FindAnyOf<'\n', '\r', '\\'>(p, stop, high);
+          while (q != stop && stops[kLineStops][*q] == 0) ++q;
+          if (q == stop) return nullptr;
+          if (IsLineEnd(*q)) {
+            // The next line may begin with a "//" of its own: the line end
+            // between them leaves the state in code as the first "//" did.
+            const unsigned char* next = q + 1;
+            if (*q == '\r' && next != stop && *next == '\n') ++next;
+            if (stop - next >= 2 && next[0] == '/' && next[1] == '/') {
+              comment_start = base + reinterpret_cast<std::uintptr_t>(next);
+              p = next + 2;
+            } else {
+              lexer = kCode;
+              p = q + 1;
+            }
+          } else if (*q == '\\' && escapes_plainly(q)) {
+            p = q + 2;
+          } else {
+            return q;
+          }
+          break;
+        }
+        case kBlock: {
+          if (rule != CommentRule::kFirstCloser) return p;
+          const void* found =
+              std::memchr(p, '*', static_cast<std::size_t>(stop - p));
+          if (found == nullptr) return nullptr;
+          // Past the stars of a run, the first other character decides:
+          // '/' closes, a backslash may splice, any other leaves the comment
+          // as it was.
+          const unsigned char* q = static_cast<const unsigned char*>(found) + 1;
+          while (q != stop && *q == '*') ++q;
+          if (q == stop || *q == '\\') {
+            lexer = kBlockStar;
+            if (q == stop) return nullptr;
+            return q;
+          }
+          if (*q == '/') {
+            CloseComment(base + reinterpret_cast<std::uintptr_t>(q), listener);
+          }
+          p = q + 1;
+          break;
+        }
+        case kString:
+        case kChar: {
+          const bool string = lexer == kString;
+          const unsigned char* q =
+              string ? FindAnyOf<'\n', '\r', '\\', '"'>(p, stop, high)
+                     : FindAnyOf<'\n', '\r', '\\', '\''>(p, stop, high);
+          const unsigned char* table =
+              stops[string ? kStringStops : kCharStops];
+          while (q != stop && table[*q] == 0) ++q;
+          if (q == stop) return nullptr;
+          if (*q == (string ? '"' : '\'')) {
+            lexer = kCode;
+            p = q + 1;
+          } else if (*q == '\\' && escapes_plainly(q)) {
+            p = q + 2;
+          } else {
+            return q;
+          }
+          break;
+        }
+        default:
+          return p;
+      }
+      if (p == stop) return nullptr;
+    }
+  }
+
   // Passes over bytes that cannot change the reading, as far as the state
   // allows; returns the first byte that has to be stepped through.
   const unsigned char* SkipInert(const unsigned char* p,
@@ -552,21 +696,46 @@ class CompilerCommentReader {
   template <char... kStops>
   static const unsigned char* FindAnyOf(const unsigned char* p,
                                         const unsigned char* end, bool high) {
+    return high ? FindAny<true, kStops...>(p, end)
+                : FindAny<false, kStops...>(p, end);
+  }
+
+  // 16 bytes, then 32 a step while they last, then 16.
+  template <bool kHigh, char... kStops>
+  static const unsigned char* FindAny(const unsigned char* p,
+                                      const unsigned char* end) {
 #if defined(__SSE2__)
-    while (end - p >= 16) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto hits_in = [](__m128i bytes) {
       __m128i hits = _mm_setzero_si128();
       ((hits =
             _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))),
        ...);
-      int mask = _mm_movemask_epi8(hits);
-      if (high) mask |= _mm_movemask_epi8(bytes);
-      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+      if (kHigh) hits = _mm_or_si128(hits, bytes);  // movemask takes bit 7
+      return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    // Stops come close together: the first 16 bytes alone.
+    if (end - p >= 16) {
+      const unsigned mask =
+          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
+    while (end - p >= 32) {
+      const unsigned mask =
+          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) |
+          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)))
+              << 16;
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 32;
+    }
+    if (end - p >= 16) {
+      const unsigned mask =
+          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      if (mask != 0) return p + __builtin_ctz(mask);
       p += 16;
     }
 #else
-    (void)end, (void)high;
+    (void)end;
 #endif
     return p;
   }

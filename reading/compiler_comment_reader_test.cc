@@ -169,6 +169,80 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
 
 namespace {
 
+// Read() in two chunks cut at cut, against the reading one character at a
+// time; also the literal or the line comment, with its start, that the
+// reading ends in.
+std::string ReadCutAt(const std::string& text, SourceEncoding encoding,
+                      std::size_t cut) {
+  CompilerCommentReader reader(encoding);
+  Spans spans;
+  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
+    spans.emplace_back(open, close);
+  });
+  reader.Read(text.data(), text.data() + cut, 0, events);
+  reader.Read(text.data() + cut, text.data() + text.size(), cut, events);
+  return Marks(text, Finish(reader, spans)) +
+         (reader.InLiteral() ? " literal" : "") +
+         (reader.InLineComment()
+              ? " line from " + std::to_string(reader.CommentStart())
+              : "");
+}
+std::string ReadEachByte(const std::string& text, SourceEncoding encoding) {
+  CompilerCommentReader reader(encoding);
+  Spans spans;
+  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
+    spans.emplace_back(open, close);
+  });
+  reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, events);
+  return Marks(text, Finish(reader, spans)) +
+         (reader.InLiteral() ? " literal" : "") +
+         (reader.InLineComment()
+              ? " line from " + std::to_string(reader.CommentStart())
+              : "");
+}
+
+// The runs the reading takes whole end at stops that may fall anywhere: at
+// the last byte of a 16- or 32-byte step or of a chunk, or just past it.
+// Each case moves across every such place and is cut into two chunks at
+// every offset.
+TEST(CompilerCommentReaderTest, TakesStopsAcrossEveryBoundary) {
+  struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a // whose slashes part", "a //x\r\nb /**/"},
+      {"line comments one after another", "//****\r\n//**\r\n//\nx/**/"},
+      {"a line comment at the end", "//****\r\n//**\r\n// x"},
+      {"a CR and its LF apart", "// x\r\n/* y */"},
+      {"a CR alone ends a line comment", "// x\ry /**/"},
+      {"a backslash before a letter", "//! \\brief\r\n/**/"},
+      {"a backslash before a line end", "// a \\\r\n b /* c */"},
+      {"two backslashes", "// a \\\\\n/**/ \"\\\\\\\n\" /**/"},
+      {"a run of stars before the closer", "/* ** ***/ c /***/"},
+      {"a star and a spliced slash", "/* **\\\n/ c */"},
+      {"escapes in literals", "\"a\\\"b /*\" 'c' '\\'' /**/"},
+      {"a quote after a number", "x = 1'000; y = 'a'; /**/"},
+      {"a raw string", "R\"x( */ )\" )x\" /**/"},
+      {"a shift_jis pair ending in 0x5c",
+       "// \x95\x5c\n/**/ \"\x95\x5c\" /**/"},
+      {"0x92 and its trail", "// channel\x92s\r\n/**/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t shift = 0; shift <= 70; ++shift) {
+      const std::string text = std::string(shift, 'x') + " " + c.text;
+      for (SourceEncoding encoding : {kUtf8, kSjis}) {
+        const std::string expected = ReadEachByte(text, encoding);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+          ASSERT_EQ(ReadCutAt(text, encoding, cut), expected)
+              << "shift " << shift << ", cut " << cut << ", "
+              << (encoding == kUtf8 ? "utf-8" : "shift_jis");
+        }
+      }
+    }
+  }
+}
+
 // The skipping walk, over chunks cut anywhere, against the reading one
 // character at a time.
 TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {

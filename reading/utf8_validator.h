@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Tells whether a text fed in chunks is valid UTF-8, strictly: no overlong
 // forms, no surrogates, nothing past U+10FFFF, no sequence cut off at the
 // end. Plain ASCII is valid. Plain value, no allocation.
@@ -32,6 +36,16 @@ class Utf8Validator {
  private:
   static const unsigned char* SkipAscii(const unsigned char* p,
                                         const unsigned char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 64) {
+      const __m128i* at = reinterpret_cast<const __m128i*>(p);
+      const __m128i any = _mm_or_si128(
+          _mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+          _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+      if (_mm_movemask_epi8(any) != 0) break;
+      p += 64;
+    }
+#endif
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);

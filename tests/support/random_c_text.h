@@ -10,14 +10,16 @@
 // compiler's reading of comments.
 inline std::string RandomCText(std::mt19937& random, SourceEncoding encoding) {
   static const char* const kAscii[] = {
-      "/",      "*",    "/",  "*",  "\"",  "'",    "\\", "\n", "\r\n",
-      "\r",     "1",    "0",  "a",  "e",   "p",    "x",  "_",  "$",
-      ".",      "+",    "-",  " ",  ";",   "/*",   "*/", "//", "\\\n",
-      "\\\r\n", "\\\r", "1'", "'0", "0e+", "0x1p-"};
+      "/", "*", "/", "*", "\"", "'", "\\", "\n", "\r\n", "\r", "1", "0", "a",
+      "e", "p", "x", "_", "$", ".", "+", "-", " ", ";", "/*", "*/", "//",
+      "\\\n", "\\\r\n", "\\\r", "1'", "'0", "0e+", "0x1p-",
+      // The banner style: runs of '/' and '*', "//" at line starts.
+      "//****", "/***/", "**", "\r\n//", "\n//!", "\r\n//*"};
   static const char* const kUtf8Letters[] = {"\xc3\xa9", "\xe8\xa1\xa8"};
-  // Pairs with a trail byte of 0x5C, and others.
+  // Pairs with a trail byte of 0x5C, and others; 0x92, a Windows code
+  // page's apostrophe, which Shift_JIS pairs with the "s" after it.
   static const char* const kShiftJisLetters[] = {
-      "\x95\x5c", "\x83\x5c", "\x94\x5c", "\x82\xa0", "\xb1"};
+      "\x95\x5c", "\x83\x5c", "\x94\x5c", "\x82\xa0", "\xb1", "\x92s"};
   std::uniform_int_distribution<int> length(0, 60);
   std::string text;
   for (int n = length(random); n > 0; --n) {
@@ -25,7 +27,7 @@ inline std::string RandomCText(std::mt19937& random, SourceEncoding encoding) {
     int pick = std::uniform_int_distribution<int>(0, 99)(random);
     if (pick < 8) {
       piece = encoding == SourceEncoding::kUtf8 ? kUtf8Letters[pick % 2]
-                                                : kShiftJisLetters[pick % 5];
+                                                : kShiftJisLetters[pick % 6];
     } else {
       piece = kAscii[static_cast<std::size_t>(pick) %
                      (sizeof kAscii / sizeof kAscii[0])];
