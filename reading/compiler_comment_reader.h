@@ -515,7 +515,7 @@ class CompilerCommentReader {
         case kCode: {
           const unsigned char* q =
               FindAnyOf<'/', '"', '\'', '\\'>(p, stop, high);
-          while (q != stop && stops[kCodeStops][*q] == 0) ++q;
+          while (high && q != stop && stops[kCodeStops][*q] == 0) ++q;
           if (q == stop) {
             if (q != p) ReadRun(p, q);
             return nullptr;
@@ -557,25 +557,28 @@ class CompilerCommentReader {
           return q;  // Step takes the stop
         }
         case kLine: {
-          const unsigned char* q = FindAnyOf<'\n', '\r', '\\'>(p, stop, high);
-          while (q != stop && stops[kLineStops][*q] == 0) ++q;
-          if (q == stop) return nullptr;
-          if (IsLineEnd(*q)) {
+          // Line comment after line comment, with no return to the switch.
+          for (;;) {
+            const unsigned char* q = FindAnyOf<'\n', '\r', '\\'>(p, stop, high);
+            while (high && q != stop && stops[kLineStops][*q] == 0) ++q;
+            if (q == stop) return nullptr;
+            if (*q == '\\') {
+              if (!escapes_plainly(q)) return q;
+              p = q + 2;
+              continue;
+            }
+            if (!IsLineEnd(*q)) return q;
             // The next line may begin with a "//" of its own: the line end
             // between them leaves the state in code as the first "//" did.
             const unsigned char* next = q + 1;
             if (*q == '\r' && next != stop && *next == '\n') ++next;
-            if (stop - next >= 2 && next[0] == '/' && next[1] == '/') {
-              comment_start = base + reinterpret_cast<std::uintptr_t>(next);
-              p = next + 2;
-            } else {
+            if (stop - next < 2 || next[0] != '/' || next[1] != '/') {
               lexer = kCode;
               p = q + 1;
+              break;
             }
-          } else if (*q == '\\' && escapes_plainly(q)) {
-            p = q + 2;
-          } else {
-            return q;
+            comment_start = base + reinterpret_cast<std::uintptr_t>(next);
+            p = next + 2;
           }
           break;
         }
@@ -608,7 +611,7 @@ class CompilerCommentReader {
                      : FindAnyOf<'\n', '\r', '\\', '\''>(p, stop, high);
           const unsigned char* table =
               stops[string ? kStringStops : kCharStops];
-          while (q != stop && table[*q] == 0) ++q;
+          while (high && q != stop && table[*q] == 0) ++q;
           if (q == stop) return nullptr;
           if (*q == (string ? '"' : '\'')) {
             lexer = kCode;
@@ -652,7 +655,6 @@ class CompilerCommentReader {
       // neither is part of a pair or of a splice's backslash.
       if (open_partial || close_partial) return p;
       const unsigned char* q = FindAnyOf<'/', '*'>(p, end, false);
-      while (q != end && *q != '/' && *q != '*') ++q;
       if (q != p) trail_may_follow = backslash_held = after_spliced_cr = false;
       return q;
     }
@@ -685,14 +687,14 @@ class CompilerCommentReader {
     }
     const unsigned char* table =
         kStopTables.stops[static_cast<int>(encoding)][set];
-    while (q != end && table[*q] == 0) ++q;
+    while (high && q != end && table[*q] == 0) ++q;
     if (lexer == kCode && q != p) ReadRun(p, q);
     return q;
   }
 
   // The first byte in [p, end) that is one of kStops or, with high, from
-  // 0x80 up; or, without SSE2 or where fewer than 16 bytes are left, the
-  // first byte not yet looked at.
+  // 0x80 up; end if there is none. With high, the table of the state tells
+  // which of those bytes stop it.
   template <char... kStops>
   static const unsigned char* FindAnyOf(const unsigned char* p,
                                         const unsigned char* end, bool high) {
@@ -734,10 +736,15 @@ class CompilerCommentReader {
       if (mask != 0) return p + __builtin_ctz(mask);
       p += 16;
     }
-#else
-    (void)end;
 #endif
-    return p;
+    for (; p != end; ++p) {
+      const unsigned char c = *p;
+      if (((c == static_cast<unsigned char>(kStops)) || ...) ||
+          (kHigh && c >= 0x80)) {
+        return p;
+      }
+    }
+    return end;
   }
 
   // The state after the run [p, q) of code bytes that hold no stop byte.
