@@ -559,8 +559,19 @@ class CompilerCommentReader {
         case kLine: {
           // Line comment after line comment, with no return to the switch.
           for (;;) {
-            const unsigned char* q = FindAnyOf<'\n', '\r', '\\'>(p, stop, high);
-            while (high && q != stop && stops[kLineStops][*q] == 0) ++q;
+            // No pair's trail byte is a line end, and a backslash splices
+            // only just before one: look for line ends alone, then at the
+            // byte before. Only where that byte is 0x5C, or the chunk ends
+            // first, does the comment have to be walked: in Shift_JIS the
+            // byte may be a pair's trail, or a pair may be cut by the end.
+            const unsigned char* q = FindAnyOf<'\n', '\r'>(p, stop, false);
+            const bool backslash_before = q != p && q[-1] == '\\';
+            if (!high && backslash_before) return q - 1;
+            if (!high && q == stop) return nullptr;
+            if (backslash_before || q == stop) {
+              q = FindAnyOf<'\n', '\r', '\\'>(p, stop, true);
+              while (q != stop && stops[kLineStops][*q] == 0) ++q;
+            }
             if (q == stop) return nullptr;
             if (*q == '\\') {
               if (!escapes_plainly(q)) return q;
