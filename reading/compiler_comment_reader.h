@@ -261,10 +261,7 @@ class CompilerCommentReader {
         return;
       case kSlash:
         if (c == '*') {
-          lexer = kBlock;
-          depth = 1;
-          open_partial = close_partial = false;
-          listener.CommentOpened(comment_start, offset);
+          OpenBlockComment(offset, listener);
         } else if (c == '/') {
           lexer = kLine;
         } else {
@@ -396,6 +393,15 @@ class CompilerCommentReader {
     close_partial = c == '*';
   }
 
+  // The '*' at star opens a block comment, after the '/' at comment_start.
+  template <typename Listener>
+  void OpenBlockComment(std::uint64_t star, Listener& listener) {
+    lexer = kBlock;
+    depth = 1;
+    open_partial = close_partial = false;
+    listener.CommentOpened(comment_start, star);
+  }
+
   template <typename Listener>
   void CloseComment(std::uint64_t offset, Listener& listener) {
     lexer = kCode;
@@ -489,8 +495,8 @@ class CompilerCommentReader {
   }
 
   // The commonest runs and stops, taken whole with no character stepped
-  // through: in code, the run to a "//" or "/*" or to a quote that opens an
-  // ordinary literal; in a line comment, the run to its line end; in a
+  // through: in code, the run to a "//", a "/*" or a quote, each then taken
+  // by the lexer itself; in a line comment, the run to its line end; in a
   // comment read with the first-closer rule, the run to its "*/" and every
   // '*' that closes nothing; in a literal, the run to its closing quote.
   // Within a line comment or a literal, a backslash before an ASCII
@@ -520,37 +526,32 @@ class CompilerCommentReader {
             if (q != p) ReadRun(p, q);
             return nullptr;
           }
+          const std::uint64_t offset =
+              base + reinterpret_cast<std::uintptr_t>(q);
           if (*q == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
-            // A comment opens: the word before it ends, and only whether a
-            // '*' stands just before it counts.
-            const std::uint64_t slash =
-                base + reinterpret_cast<std::uintptr_t>(q);
+            // A comment opens, as Code('/') and the next character would
+            // open it: the word before it ends, and only whether a '*'
+            // stands just before it counts.
             if (q != p ? q[-1] == '*' : after_star) {
-              listener.StarSlashInCode(slash);
+              listener.StarSlashInCode(offset);
             }
-            comment_start = slash;
+            comment_start = offset;
             word = kNoWord;
             raw_prefix = kNoPrefix;
             after_star = false;
             if (q[1] == '/') {
               lexer = kLine;
             } else {
-              lexer = kBlock;
-              depth = 1;
-              open_partial = close_partial = false;
-              listener.CommentOpened(comment_start, slash + 1);
+              OpenBlockComment(offset + 1, listener);
             }
             p = q + 2;
             break;
           }
           if (q != p) ReadRun(p, q);
-          const bool in_number = word == kNumber || word == kNumberExponent;
-          if ((*q == '"' && raw_prefix != kPrefixR) ||
-              (*q == '\'' && !in_number)) {
-            lexer = *q == '"' ? kString : kChar;
-            word = kNoWord;
-            raw_prefix = kNoPrefix;
-            after_star = false;
+          if (*q == '"' || *q == '\'') {
+            // A literal opens: an ordinary one is read on here; a raw
+            // string or a quote in a number goes back to stepping.
+            Code(*q, offset, listener);
             p = q + 1;
             break;
           }

@@ -93,6 +93,33 @@ bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form) {
 }
 
 // In every third pair of rounds the files are UTF-16, in either order.
+// What the files at paths hold after a run: each exactly rewritten or
+// exactly as it was, the rewritten ones first, in the order processed.
+struct Outcome {
+  int rewritten = 0;
+  int half_written = 0;
+};
+Outcome CheckWholeInOrder(const std::vector<std::string>& paths,
+                          const std::string& original,
+                          const std::string& rewritten) {
+  Outcome outcome;
+  bool untouched_seen = false;
+  for (const std::string& path : paths) {
+    const std::string after = ReadFileBytes(path);
+    if (after == rewritten) {
+      ++outcome.rewritten;
+      EXPECT_FALSE(untouched_seen)
+          << path << " was rewritten after a later path was left";
+    } else if (after == original) {
+      untouched_seen = true;
+    } else {
+      ADD_FAILURE() << path << " is half rewritten";
+      ++outcome.half_written;
+    }
+  }
+  return outcome;
+}
+
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
   const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   const int kRounds = 200;
@@ -135,21 +162,7 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 
-    // Rewritten files first, then files as they were: nothing else.
-    bool untouched_seen = false;
-    for (const std::string& path : paths) {
-      std::string after = ReadFileBytes(path);
-      if (after == rewritten) {
-        EXPECT_FALSE(untouched_seen) << "a path after the interrupt was "
-                                        "rewritten: "
-                                     << path;
-      } else if (after == original) {
-        untouched_seen = true;
-      } else {
-        ADD_FAILURE() << path << " is half rewritten";
-        ++half_written;
-      }
-    }
+    half_written += CheckWholeInOrder(paths, original, rewritten).half_written;
   }
   std::printf(
       "%d rounds: %d signals sent inside a rewrite, %d runs ended "
@@ -191,20 +204,8 @@ TEST(InterruptTest, SignalsDuringTheListingOfATreeLeaveEveryFileWhole) {
     kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    bool untouched_seen = false;
-    int changed = 0;
-    for (const std::string& path : walk_order) {
-      std::string after = ReadFileBytes(path);
-      if (after == rewritten) {
-        ++changed;
-        EXPECT_FALSE(untouched_seen) << path << " rewritten after a later one";
-      } else if (after == original) {
-        untouched_seen = true;
-      } else {
-        ADD_FAILURE() << path << " is half rewritten";
-      }
-    }
-    if (changed == 0 && WIFSIGNALED(status)) ++untouched_runs;
+    const Outcome outcome = CheckWholeInOrder(walk_order, original, rewritten);
+    if (outcome.rewritten == 0 && WIFSIGNALED(status)) ++untouched_runs;
   }
   std::printf("20 rounds: %d ended by the signal with every file as it was\n",
               untouched_runs);
