@@ -10,6 +10,7 @@ void CleanReading::Feed(const char* begin, const char* end) {
 
 BrokenMarks CleanReading::Finish() {
   readings.ForEach([](Reading& reading) {
+    reading.reader.EndText(reading);
     if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
     if (reading.reader.InBlockComment()) {
       reading.marks.comment_open_at_end = true;

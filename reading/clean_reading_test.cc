@@ -44,8 +44,11 @@ TEST(CleanReadingTest, FindsTheMarksOfABrokenNest) {
     const char* marks;
   } cases[] = {
       {"a nest's outer closer in code", "/* a /* b */ c */", "*--"},
-      {"whatever follows the slash", "a *// c", "*--"},
-      {"a closer that opens a comment", "a */* c */ b", "*--"},
+      {"a star before a line comment", "a *// c", "---"},
+      {"a star before a block comment", "char */*buf*/ p;", "---"},
+      {"a stray closer before a letter", "a */b", "*--"},
+      {"a stray closer at the end", "a */", "*--"},
+      {"a spliced star before a comment", "a *\\\n/* c */ b", "---"},
       {"a spliced closer", "a *\\\n/ b", "*--"},
       {"star and slash apart", "a * / b", "---"},
       {"a closer in a comment", "/* **/", "---"},

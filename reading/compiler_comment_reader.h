@@ -35,7 +35,10 @@ struct ReadingEvents {
   void InnerOpener(std::uint64_t /*open*/, std::uint64_t /*star*/,
                    std::uint64_t /*depth*/) {}
   void InnerCloser(std::uint64_t /*slash*/, std::uint64_t /*depth*/) {}
-  // A '*' in code directly followed by '/': a closer that closes nothing.
+  // A '*' in code directly followed by a '/' that begins no comment: a
+  // closer that closes nothing. In "*/*" and "*//" the '*' is a '*' and a
+  // comment follows, so neither is told. Told at the character after the
+  // '/', or at EndText() when the '/' is the text's last.
   void StarSlashInCode(std::uint64_t /*slash*/) {}
   // A string literal or character constant ended by a line end, or the
   // character that breaks a raw string's delimiter: a literal GCC rejects.
@@ -126,6 +129,15 @@ class CompilerCommentReader {
     for (const char* p = begin; p != end; ++p) {
       Step(static_cast<unsigned char>(*p),
            begin_offset + static_cast<std::uint64_t>(p - begin), listener);
+    }
+  }
+
+  // After the last chunk: tells what the end of the text completes, a
+  // "*/" in code that is the text's last two characters.
+  template <typename Listener>
+  void EndText(Listener& listener) {
+    if (lexer == kSlash && slash_after_star) {
+      listener.StarSlashInCode(comment_start);
     }
   }
 
@@ -257,7 +269,7 @@ class CompilerCommentReader {
   void Lex(int c, std::uint64_t offset, Listener& listener) {
     switch (lexer) {
       case kCode:
-        Code(c, offset, listener);
+        Code(c, offset);
         return;
       case kSlash:
         if (c == '*') {
@@ -265,8 +277,9 @@ class CompilerCommentReader {
         } else if (c == '/') {
           lexer = kLine;
         } else {
+          if (slash_after_star) listener.StarSlashInCode(comment_start);
           lexer = kCode;
-          Code(c, offset, listener);
+          Code(c, offset);
         }
         return;
       case kDot:
@@ -274,7 +287,7 @@ class CompilerCommentReader {
         if (IsDigit(c)) {
           word = kNumber;
         } else {
-          Code(c, offset, listener);
+          Code(c, offset);
         }
         return;
       case kNumberQuote:
@@ -425,8 +438,7 @@ class CompilerCommentReader {
     }
   }
 
-  template <typename Listener>
-  void Code(int c, std::uint64_t offset, Listener& listener) {
+  void Code(int c, std::uint64_t offset) {
     const bool in_number = word == kNumber || word == kNumberExponent;
     const bool star_before = after_star;
     after_star = c == '*';
@@ -434,7 +446,7 @@ class CompilerCommentReader {
     raw_prefix = NextRawPrefix(prefix, c);
     switch (c) {
       case '/':
-        if (star_before) listener.StarSlashInCode(offset);
+        slash_after_star = star_before;  // told once the next one is known
         lexer = kSlash;
         comment_start = offset;
         word = kNoWord;
@@ -530,11 +542,8 @@ class CompilerCommentReader {
               base + reinterpret_cast<std::uintptr_t>(q);
           if (*q == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
             // A comment opens, as Code('/') and the next character would
-            // open it: the word before it ends, and only whether a '*'
-            // stands just before it counts.
-            if (q != p ? q[-1] == '*' : after_star) {
-              listener.StarSlashInCode(offset);
-            }
+            // open it: the word before it ends, and a '*' before it is a
+            // '*' in code, no closer.
             comment_start = offset;
             word = kNoWord;
             raw_prefix = kNoPrefix;
@@ -551,7 +560,7 @@ class CompilerCommentReader {
           if (*q == '"' || *q == '\'') {
             // A literal opens: an ordinary one is read on here; a raw
             // string or a quote in a number goes back to stepping.
-            Code(*q, offset, listener);
+            Code(*q, offset);
             p = q + 1;
             break;
           }
@@ -797,6 +806,7 @@ class CompilerCommentReader {
   bool backslash_held = false;    // a backslash that a line end may splice
   bool after_spliced_cr = false;  // a spliced CR, whose LF would go with it
   bool after_star = false;        // the last character in code was a '*'
+  bool slash_after_star = false;  // in kSlash: a '*' stands before the '/'
   RawPrefix raw_prefix = kNoPrefix;
   // A raw string's delimiter, and how much of ')' and the delimiter the
   // bytes just read match (kNoMatch: none; 0: the ')' alone).

@@ -147,18 +147,20 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
        "/*\r\n\x1a/ \r\n* \x1a\r\n*/\x1a"},
       {"nul bytes", std::string("/*\0/*\0*/\0*/", 11),
        std::string("/*\0/ \0* \0*/", 11)},
-      {"300 deep", Repeat("/*", 300) + Repeat("*/", 300),
-       "/*" + Repeat("/ ", 299) + Repeat("* ", 299) + "*/"},
-      {"100000 deep, across reads", Repeat("/*", 100000) + Repeat("*/", 100000),
-       "/*" + Repeat("/ ", 99999) + Repeat("* ", 99999) + "*/"},
+      {"300 deep", Repeat("/* ", 300) + Repeat("*/ ", 300),
+       "/* " + Repeat("/  ", 299) + Repeat("*  ", 299) + "*/ "},
+      {"100000 deep, across reads",
+       Repeat("/* ", 100000) + Repeat("*/ ", 100000),
+       "/* " + Repeat("/  ", 99999) + Repeat("*  ", 99999) + "*/ "},
       // Nests across the rewriter's read chunks.
       {"nests across chunks", "/*" + big_plain + "*/",
        "/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
       // A banner in code before them: the nesting rewrite, which keeps no
       // stack of openers.
       {"70000 deep past a banner, across reads",
-       "//****\n//****\n" + Repeat("/*", 70000) + Repeat("*/", 70000),
-       "//****\n//****\n/*" + Repeat("/ ", 69999) + Repeat("* ", 69999) + "*/"},
+       "//****\n//****\n" + Repeat("/* ", 70000) + Repeat("*/ ", 70000),
+       "//****\n//****\n/* " + Repeat("/  ", 69999) + Repeat("*  ", 69999) +
+           "*/ "},
       {"nests across chunks past a banner",
        "//****\n//****\n/*" + big_plain + "*/",
        "//****\n//****\n/*" + Repeat("int x; /  one * \n", 20000) + "*/"},

@@ -221,7 +221,12 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       while (i < n && word(s[i].c)) ++i;  // an identifier, whole
       identifier_end = i;
     } else {
-      if (c == '*' && at(i + 1) == '/') r.star_slash_in_code = true;
+      // A '*' before a comment is a '*': only a '/' that begins no comment
+      // makes a closer of it.
+      if (c == '*' && at(i + 1) == '/' && at(i + 2) != '*' &&
+          at(i + 2) != '/') {
+        r.star_slash_in_code = true;
+      }
       ++i;
     }
   }
