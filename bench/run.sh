@@ -2,7 +2,7 @@
 # Whole-process benchmarks: the tool beside a baseline on the same files,
 # in alternating runs, with the median of each and their ratio.
 #
-#   bench/run.sh            all five figures
+#   bench/run.sh            every figure below
 #   RUNS=5 bench/run.sh     fewer runs of each
 #
 # (a) a ~1 GiB C file with nothing to rewrite, against wc -l;

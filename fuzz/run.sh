@@ -13,8 +13,9 @@ cmake --build --preset fuzz > /dev/null
 
 work=$root/build/fuzz/run
 mkdir -p "$work/seeds" "$root/build/fuzz/findings"
-# The golden fixtures' inputs are the seeds; a first byte for the target's
-# own use goes in front of each.
+# The golden fixtures' inputs are the seeds; two bytes for the targets' own
+# use go in front of each (where the filter fuzzer cuts its ranges; which
+# stream call the rewriter fuzzer fails, and when).
 for file in tests/golden/*/in/* tests/golden/*/in/*/*; do
   [[ -f $file ]] || continue
   { printf '\x05\x01'; cat "$file"; } > "$work/seeds/$(printf '%s' "$file" | md5sum | cut -c1-12)"

@@ -79,6 +79,10 @@ bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form) {
   const std::uint64_t last = FileOffsetOf(form, (kNests - 1) * kUnit + 19);
   bool inside = false;
   while (!inside) {
+    // A short wait between looks, so that a slow build of the tool (under
+    // the sanitizers) is not starved by this loop.
+    const timespec pause = {0, 20'000};
+    nanosleep(&pause, nullptr);
     inside = IsSpaceAt(fd, first) == 1 && IsSpaceAt(fd, last) == 0;
     siginfo_t ended = {};
     if (!inside &&
@@ -92,7 +96,6 @@ bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form) {
   return inside;
 }
 
-// In every third pair of rounds the files are UTF-16, in either order.
 // What the files at paths hold after a run: each exactly rewritten or
 // exactly as it was, the rewritten ones first, in the order processed.
 struct Outcome {
@@ -120,8 +123,14 @@ Outcome CheckWholeInOrder(const std::vector<std::string>& paths,
   return outcome;
 }
 
+// Every signal that ends a process by default and can be held: the
+// interrupts of a terminal and of a closed window, and the rest that any
+// program may send or that a limit may raise.
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  const int kSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
+                          SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+                          SIGVTALRM, SIGPROF, SIGRTMIN};
+  const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
   const int kRounds = 200;
   std::mt19937 random(20261222);
   TemporaryDirectory dir;
@@ -133,11 +142,13 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
   int inside_writes = 0, ended_by_signal = 0, half_written = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
+    // In every third pair of rounds the files are UTF-16, in either order.
     const SourceForm form = kEveryForm[(round / 2) % 3];
     const std::string original = InForm(Original(), form);
     const std::string rewritten = InForm(Rewritten(), form);
     for (const std::string& path : paths) WriteFileBytes(path, original);
-    const int signal = kSignals[round % 4];
+    // Each signal twice in a row: once inside a write, once at random.
+    const int signal = kSignals[(round / 2) % kSignalCount];
     pid_t pid = Start(paths);
     ASSERT_GT(pid, 0);
     // Every other round the signal comes inside a chosen file's rewrite,

@@ -58,7 +58,8 @@ TEST(MessagesTest, KeepsTheFixedBytes) {
             std::string::npos);
   std::string prompt = TextOf(Message::kPrompt).shift_jis;
   EXPECT_EQ(prompt.back(), '\t');
-  // Only %d and %s placeholders; no other '%' that printf would read.
+  // Only %d and %s placeholders; no other '%' that the console would
+  // have to expand.
   for (Message message : kAll) {
     std::string text = TextOf(message).shift_jis;
     for (std::size_t at = text.find('%'); at != std::string::npos;

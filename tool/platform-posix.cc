@@ -53,11 +53,16 @@ sigset_t mask_before_hold;
 // The default actions stay; the signals are only held during writes.
 void InstallInterruptHandling() {}
 
+// Every signal that can be held is held: any of them (SIGUSR1, SIGPIPE,
+// SIGALRM, SIGXCPU, the real-time ones ...) would otherwise end the process
+// in the middle of a file. SIGKILL and SIGSTOP cannot be held. The signals
+// a fault of the tool's own raises are left alone: held, they would end the
+// process all the same, and a fault is no moment to go on writing.
 void HoldInterrupts() {
   sigset_t held;
-  sigemptyset(&held);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    sigaddset(&held, signal);
+  sigfillset(&held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+    sigdelset(&held, fault);
   sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
 }
 

@@ -27,9 +27,11 @@ int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte);
 // is written, that file's rewrite runs to its end before an interrupt takes
 // effect; then the interrupt acts with its usual meaning, and the process
 // ends as it would have. At any other moment interrupts act at once.
-// - POSIX: SIGINT, SIGTERM, SIGHUP and SIGQUIT are blocked from
-//   HoldInterrupts() to ReleaseInterrupts(), and one that came meanwhile is
-//   delivered then.
+// - POSIX: every signal that can be blocked (SIGINT, SIGTERM, SIGHUP,
+//   SIGQUIT, SIGUSR1, SIGPIPE ...), but for those of a fault, is blocked
+//   from HoldInterrupts() to ReleaseInterrupts(), and one that came
+//   meanwhile is delivered then. Threads of the tool's own block them all
+//   for good, so that a signal for the process always finds this one.
 // - Windows: a console control handler (Ctrl-C, Ctrl-Break, closing the
 //   window, logoff, shutdown) waits for ReleaseInterrupts(), then lets the
 //   system's default handling end the process; no hold begins after that.

@@ -287,10 +287,9 @@ TEST_F(ProcessFileTest, ReadsACleanFileOnceWhereItsFirstChunkHasTheChange) {
   EXPECT_EQ(output.Bytes(), "");
 }
 
-// Random files in every style, against the plain form of the whole
-// decision: the same file afterwards, the same line printed.
 // ProcessFile against the plain form of the whole decision, on random
-// files made of pieces: every byte after, and every console line.
+// files made of pieces in every style: every byte after, and every console
+// line.
 template <std::size_t kCount>
 void DecideAsThePlainForm(const char* const (&pieces)[kCount],
                           std::mt19937 random, const std::string& path,
