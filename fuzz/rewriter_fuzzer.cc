@@ -42,15 +42,16 @@ int Seek(std::FILE* file, std::uint64_t offset) {
   if (fault == kSeek && calls++ == fault_index) return -1;
   return RealStreamOps().seek(file, offset);
 }
-int WriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+int ReplaceAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+              unsigned char replacement) {
   if (fault == kWrite && calls++ == fault_index) return -1;
-  return RealStreamOps().write_at(file, offset, byte);
+  return RealStreamOps().replace_at(file, offset, expected, replacement);
 }
 int Close(std::FILE* file) {
   int result = RealStreamOps().close(file);
   return fault == kClose ? EOF : result;
 }
-const StreamOps kOps = {Read, Failed, Seek, WriteAt, Close};
+const StreamOps kOps = {Read, Failed, Seek, ReplaceAt, Close};
 
 void Check(bool condition) {
   if (!condition) std::abort();

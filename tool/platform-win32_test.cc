@@ -38,8 +38,9 @@ TEST(PlatformWin32Test, ChoosesUtf16OnlyForAConsoleNotShowingShiftJis) {
 
 // What the console is given is the same text as the Shift_JIS bytes.
 TEST(PlatformWin32Test, Utf16TextsMatchTheShiftJisOnes) {
-  for (Message message : {Message::kBanner, Message::kFileIndex,
-                          Message::kUnfinished, Message::kPrompt}) {
+  for (Message message :
+       {Message::kBanner, Message::kFileIndex, Message::kUnfinished,
+        Message::kPrompt, Message::kRewrittenCount, Message::kCheckCount}) {
     const MessageText& text = TextOf(message);
     const char* sjis = text.shift_jis;
     int sjis_size = static_cast<int>(std::strlen(sjis));
@@ -236,10 +237,11 @@ TEST(PlatformWin32Test, ExeCarriesItsManifestAndVersion) {
 
 // Writes slowly, and opens the way for the handler's thread at the first.
 std::atomic<int> writes{0};
-int SlowWriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+int SlowReplaceAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+                  unsigned char replacement) {
   ++writes;
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return RealStreamOps().write_at(file, offset, byte);
+  return RealStreamOps().replace_at(file, offset, expected, replacement);
 }
 
 // The console control handler's wait: raised on another thread while a
@@ -254,7 +256,7 @@ TEST(PlatformWin32Test, ControlHandlerWaitsForTheFileBeingWritten) {
   }
   WriteFileBytes(path, before);
   StreamOps slow = RealStreamOps();
-  slow.write_at = SlowWriteAt;
+  slow.replace_at = SlowReplaceAt;
 
   WriteGate gate;
   std::string seen_by_handler;
@@ -266,7 +268,7 @@ TEST(PlatformWin32Test, ControlHandlerWaitsForTheFileBeingWritten) {
   gate.BeginWrite();
   CapturedOutput output;
   Console console(output.Stream(), ConsoleEncoding::kShiftJis);
-  EXPECT_EQ(ProcessFile(path.c_str(), console, slow), FileResult::kDone);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, slow), FileResult::kRewritten);
   gate.EndWrite();
   handler.join();
   EXPECT_EQ(writes, 80);
