@@ -9,14 +9,6 @@
 #include <functional>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
 #include "tool/process_file.h"
@@ -165,42 +157,6 @@ TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
     EXPECT_EQ(output.Bytes(),
               Told([&](Console& told) { told.Unfinished(path.c_str()); }));
   }
-}
-
-// Runs body where file permissions bind: as root, in a child process that
-// gave up root's right to pass over them. Returns what body returns, or -1.
-int WherePermissionsBind(const std::function<int()>& body) {
-#ifdef _WIN32
-  return body();
-#else
-  if (geteuid() != 0) return body();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-#endif
-}
-
-void MakeReadOnly(const std::string& path) {
-#ifdef _WIN32
-  const std::wstring wide = fs::u8path(path).wstring();
-  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
-#else
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-#endif
-}
-
-void MakeWritable(const std::string& path) {
-#ifdef _WIN32
-  const std::wstring wide = fs::u8path(path).wstring();
-  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-#else
-  chmod(path.c_str(), 0644);
-#endif
 }
 
 // A read-only file is read: one that needs nothing goes through without a
