@@ -11,6 +11,7 @@
 
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
+#include "tool/platform.h"
 #include "tool/process_file.h"
 
 namespace {
@@ -107,9 +108,38 @@ TEST_F(ProcessFileOpenTest, DecidesAgainWhereTheFileChangedBeforeTheWrite) {
   }
 }
 
+// A replacement is written only over the byte it replaces, inside the file.
+TEST_F(ProcessFileOpenTest, ReplacesAByteOnlyWhereItIsStillThere) {
+  WriteFileBytes(path, "a/b*");
+  std::FILE* file = OpenRegularFileForUpdate(path.c_str());
+  ASSERT_NE(file, nullptr);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  struct {
+    std::uint64_t offset;
+    char expected;
+    int result;
+  } cases[] = {
+      {1, '*', -1},  // another byte there
+      {4, '*', -1},  // at the end: the file would grow
+      {4096, '/', -1}, {3, '*', 0},
+      {1, '/', 0},     {1, '/', -1},  // already replaced
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(ReplaceByteAt(file, c.offset,
+                            static_cast<unsigned char>(c.expected), ' '),
+              c.result);
+  }
+  std::fclose(file);
+  EXPECT_EQ(ReadFileBytes(path), "a b ");
+}
+
+#ifndef _WIN32
 // During the writes another program changes the file: a replacement is
 // written only where the byte it replaces is still there, never at or past
-// the file's end, and the file is then left with the unfinished line.
+// the file's end, and the file is then left with the unfinished line. (On
+// Windows no other program can: the stream that writes shares reading
+// alone.)
 TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
   const std::string tail(300000, 'x');  // the last nest in a later chunk
   const std::string before = "/* /* */ */" + tail + "/* /* */ */";
@@ -159,6 +189,8 @@ TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
   }
 }
 
+#endif  // _WIN32
+
 // A read-only file is read: one that needs nothing goes through without a
 // word, a refusal is told as ever, and only one with a change to write gets
 // the open-failure line, and stays as it was.
@@ -177,6 +209,10 @@ TEST_F(ProcessFileOpenTest, ReadsReadOnlyFilesAndOpensForUpdateOnlyToWrite) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(path, c.text);
     MakeReadOnly(path);
+    if (!ReadOnlyBinds(path)) {
+      MakeWritable(path);
+      GTEST_SKIP() << "a read-only file is written here all the same";
+    }
     CapturedOutput output;
     const int result = WherePermissionsBind([&] {
       Console console(output.Stream(), ConsoleEncoding::kShiftJis);

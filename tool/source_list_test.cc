@@ -313,6 +313,11 @@ TEST_F(FolderRunTest, ReadsReadOnlyFilesAndSaysWhichCouldNotBeWritten) {
                       fs::perms::others_read | fs::perms::others_write);
   MakeReadOnly(Path("src/a.c"));
   MakeReadOnly(Path("src/b.c"));
+  if (!ReadOnlyBinds(Path("src/b.c"))) {
+    MakeWritable(Path("src/a.c"));
+    MakeWritable(Path("src/b.c"));
+    GTEST_SKIP() << "a read-only file is written here all the same";
+  }
   const std::string a = Shown("src/a.c"), b = Shown("src/b.c"),
                     c = Shown("src/c.c");
   const std::string printed =

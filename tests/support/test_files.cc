@@ -96,6 +96,18 @@ void MakeWritable(const std::string& path) {
 #endif
 }
 
+bool ReadOnlyBinds(const std::string& path) {
+#ifdef _WIN32
+  std::FILE* file = _wfopen(fs::u8path(path).wstring().c_str(), L"r+b");
+  if (file == nullptr) return true;
+  std::fclose(file);
+  return false;
+#else
+  (void)path;  // a child without root's rights is bound by the mode
+  return true;
+#endif
+}
+
 int WherePermissionsBind(const std::function<int()>& body) {
 #ifdef _WIN32
   return body();

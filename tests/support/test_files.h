@@ -28,6 +28,10 @@ std::string ReadFileBytes(const std::string& path);
 // Marks a file read-only (on POSIX mode 0444) or writable again.
 void MakeReadOnly(const std::string& path);
 void MakeWritable(const std::string& path);
+// Whether a read-only file at path is kept from writers where
+// WherePermissionsBind runs. Wine run by root writes it all the same, as
+// root does; the Windows exe's test checks read-only files as another user.
+bool ReadOnlyBinds(const std::string& path);
 
 // Runs body where file permissions bind: as root on POSIX, in a child
 // process that gave up root's right to pass over them. Streams opened
