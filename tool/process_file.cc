@@ -269,8 +269,9 @@ FileResult ProcessFile(const char* open_path, const char* path,
       return EndUnwritten(file, text, decided, decision, path, console, ops);
     }
   }
-  if (ops.close(file) != 0)
+  if (ops.close(file) != 0) {
     return Finish(FileResult::kUnfinished, true, path, console);
+  }
 
   // A change to write: now opened for update. What is written is decided on
   // what this stream reads, so where the open reaches another file, or one
