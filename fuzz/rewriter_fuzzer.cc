@@ -42,15 +42,16 @@ int Seek(std::FILE* file, std::uint64_t offset) {
   if (fault == kSeek && calls++ == fault_index) return -1;
   return RealStreamOps().seek(file, offset);
 }
-int WriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+int ReplaceAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+              unsigned char replacement) {
   if (fault == kWrite && calls++ == fault_index) return -1;
-  return RealStreamOps().write_at(file, offset, byte);
+  return RealStreamOps().replace_at(file, offset, expected, replacement);
 }
 int Close(std::FILE* file) {
   int result = RealStreamOps().close(file);
   return fault == kClose ? EOF : result;
 }
-const StreamOps kOps = {Read, Failed, Seek, WriteAt, Close};
+const StreamOps kOps = {Read, Failed, Seek, ReplaceAt, Close};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -103,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // reading for marks goes on from that chunk. Each later pass seeks back
   // to the start and reads once: the filter's check, the nesting
   // reading's check, the innermost opener of a comment that never closes,
-  // the line count of a refusal, the rewrite with a write for each
-  // replaced byte. Then the close.
+  // the line count of a refusal. Then the close; a file with a change to
+  // write is opened again for update, and the rewrite reads it from its
+  // start with a write for each replaced byte, then closes it. Every close
+  // fails under kClose, the first one before anything is written.
   const reading_model::Decision decision = reading_model::DecideFile(text);
   using Decision = reading_model::Decision;
   int passes = 0;  // after read 0
@@ -132,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t index = static_cast<std::size_t>(fault_index);
   std::size_t kept = changes.size();
   bool fails = fault == kClose;
+  if (fault == kClose) kept = 0;
   if ((fault == kRead && index <= static_cast<std::size_t>(passes)) ||
       (fault == kSeek && index < static_cast<std::size_t>(passes))) {
     kept = 0, fails = true;

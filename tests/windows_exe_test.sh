@@ -58,13 +58,18 @@ check "path past 300 characters rewritten" \
 
 # A dragged folder: its sources in ordinal order ignoring case, printed
 # with '\\'; hidden and system entries passed over (Wine keeps the
-# attributes that attrib sets); a name outside code page 932 listed, opened
-# and printed as the system converts it; a tree past MAX_PATH listed and
-# opened through the \\?\ form, as Wine's file trace shows.
+# attributes that attrib sets); links to folders passed over (Wine reports
+# them as reparse points with tag 0), loops included; a name outside code
+# page 932 listed, opened and printed as the system converts it; a tree
+# past MAX_PATH listed and opened through the \\?\ form, as Wine's file
+# trace shows. The run ends with its summary: the files rewritten, each
+# with the path its index line shows.
 mkdir -p proj/lib "proj/$deep"
 for f in b.c A.c lib/c.h '한국어.c' hidden.c system.c "$deep/long.c"; do
   printf '/* /* */ */\r\n' > "proj/$f"
 done
+ln -s lib proj/linked
+ln -s .. proj/lib/up
 wine_only=("${run[@]:0:${#run[@]}-1}")
 "${wine_only[@]}" attrib +h 'proj\hidden.c' > /dev/null 2>&1
 "${wine_only[@]}" attrib +s 'proj\system.c' > /dev/null 2>&1
@@ -81,6 +86,9 @@ done
   sjis "3個目ファイル proj\\$(tr / '\\' <<< "$deep")\\long.c を処理してます。"$'\r\n'
   sjis $'4個目ファイル proj\\lib\\c.h を処理してます。\r\n'
   sjis $'5個目ファイル proj\\???.c を処理してます。\r\n'
+  sjis $'5個のファイルを書き換えました。\r\n  proj\\A.c\r\n  proj\\b.c\r\n'
+  sjis "  proj\\$(tr / '\\' <<< "$deep")\\long.c"$'\r\n'
+  sjis $'  proj\\lib\\c.h\r\n  proj\\???.c\r\n'
   sjis $'終わったよ。なんか押して\t'
 } > folder.expected
 check "folder console bytes" cmp folder.expected folder.out ||
@@ -99,6 +107,67 @@ check "no path listed or opened in another form" \
           grep -F "proj" | grep -vE 'L"(\\){4}\?(\\){2}')" ]
 check "long.c opened as \\\\?\\" \
   grep -qE 'CreateFileW L"(\\){4}\?(\\){2}Z:.*fff' folder.trace
+
+# Read-only files (attrib +r) are read: one that needs nothing goes through
+# without a word, alone or in a folder; one with a nest says it could not
+# be opened and stays as it was. Wine run by root writes a file whatever
+# its attributes, as root does, so there the check runs as an unprivileged
+# user with a Wine prefix of its own.
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  chmod a+x "$work"  # mktemp made it for its owner alone
+  user_home=$work/unprivileged
+  mkdir -p "$user_home"
+  chown 65534:65534 "$user_home"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
+           env HOME="$user_home" WINEPREFIX="$user_home/wine")
+  "${as_user[@]}" "${wine_only[@]}" wineboot --init < /dev/null > /dev/null 2>&1
+  read_only=$user_home/read_only
+else
+  read_only=$work/read_only
+fi
+"${as_user[@]}" mkdir -p "$read_only/folder"
+for f in clean.c folder/clean.c; do
+  "${as_user[@]}" sh -c "printf 'int a; /* x */\r\n' > '$read_only/$f'"
+done
+for f in nest.c folder/nest.c; do
+  "${as_user[@]}" sh -c "printf '/* /* */ */\r\n' > '$read_only/$f'"
+done
+(cd "$read_only" &&
+  for f in clean.c nest.c 'folder\clean.c' 'folder\nest.c'; do
+    "${as_user[@]}" "${wine_only[@]}" attrib +r "$f" > /dev/null 2>&1
+  done
+  "${as_user[@]}" "${run[@]}" clean.c nest.c < /dev/null > alone.out
+  "${as_user[@]}" "${run[@]}" folder < /dev/null > folder.out)
+{
+  sjis $'Ｃ言語コメントのゾペリム！\r\n2個のファイルを処理します\r\n'
+  sjis $'1個目ファイル clean.c を処理してます。\r\n'
+  sjis $'2個目ファイル nest.c を処理してます。\r\n'
+  sjis $'ファイル nest.c は開けませんでした。\r\n'
+  sjis $'終わったよ。なんか押して\t'
+} > read_only_alone.expected
+{
+  sjis $'Ｃ言語コメントのゾペリム！\r\n2個のファイルを処理します\r\n'
+  sjis $'1個目ファイル folder\\clean.c を処理してます。\r\n'
+  sjis $'2個目ファイル folder\\nest.c を処理してます。\r\n'
+  sjis $'ファイル folder\\nest.c は開けませんでした。\r\n'
+  sjis $'0個のファイルを書き換えました。\r\n'
+  sjis $'1個のファイルを確認してください。\r\n'
+  sjis $'ファイル folder\\nest.c は開けませんでした。\r\n'
+  sjis $'終わったよ。なんか押して\t'
+} > read_only_folder.expected
+check "read-only files alone: console bytes" \
+  cmp read_only_alone.expected "$read_only/alone.out" ||
+  diff <(iconv -f CP932 -t UTF-8 read_only_alone.expected) \
+    <(iconv -f CP932 -t UTF-8 "$read_only/alone.out") | head -20
+check "read-only files in a folder: console bytes" \
+  cmp read_only_folder.expected "$read_only/folder.out" ||
+  diff <(iconv -f CP932 -t UTF-8 read_only_folder.expected) \
+    <(iconv -f CP932 -t UTF-8 "$read_only/folder.out") | head -20
+for f in nest.c folder/nest.c; do
+  check "read-only $f left as it was" \
+    [ "$(cat "$read_only/$f")" = $'/* /* */ */\r' ]
+done
 
 # Enter, as a console reads it, on descriptor FD until process PID is gone:
 # a key sent while Wine still sets up its console can be dropped. The pipe

@@ -3,14 +3,26 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "tool/messages.h"
 #include "tool/platform.h"
 
 // Prints the tool's progress texts to one stream in one encoding. Paths are
 // shown as given; numbers in decimal.
+//
+// Every line that names a file needing a look (could not be opened, not
+// processed to its end, refused) is also kept, a few bytes each with the
+// number of the index line it followed, so that a run's summary can print
+// it again as it was.
 class Console {
  public:
+  struct FileLine {
+    std::uint64_t file;  // the number of the index line before it
+    std::uint64_t number;
+    Message message;
+  };
+
   Console(std::FILE* out, ConsoleEncoding encoding)
       : out(out), encoding(encoding) {}
 
@@ -19,28 +31,56 @@ class Console {
     Print(Message::kFileCount, count, nullptr);
   }
   void FileIndex(std::uint64_t index, const char* path) {
+    current_file = index;
     Print(Message::kFileIndex, index, path);
   }
-  void OpenFailed(const char* path) { Print(Message::kOpenFailed, 0, path); }
-  void Unfinished(const char* path) { Print(Message::kUnfinished, 0, path); }
+  void OpenFailed(const char* path) {
+    PrintFileLine(Message::kOpenFailed, 0, path);
+  }
+  void Unfinished(const char* path) {
+    PrintFileLine(Message::kUnfinished, 0, path);
+  }
   // A file left as it was: from the given line on, a C compiler would read
   // a changed comment otherwise, or the comment never closes.
   void CommentsDiffer(const char* path, std::uint64_t line) {
-    Print(Message::kCommentsDiffer, line, path);
+    PrintFileLine(Message::kCommentsDiffer, line, path);
   }
   void CommentNeverCloses(const char* path, std::uint64_t line) {
-    Print(Message::kCommentNeverCloses, line, path);
+    PrintFileLine(Message::kCommentNeverCloses, line, path);
   }
   void Prompt() { Print(Message::kPrompt, 0, nullptr); }
+
+  // The summary's lines: the number of files rewritten, each of their
+  // paths, the number of lines kept, and each of them again, with the path
+  // it named.
+  void RewrittenCount(std::uint64_t count) {
+    Print(Message::kRewrittenCount, count, nullptr);
+  }
+  void RewrittenPath(const char* path) {
+    Print(Message::kRewrittenPath, 0, path);
+  }
+  void CheckCount(std::uint64_t count) {
+    Print(Message::kCheckCount, count, nullptr);
+  }
+  void Repeat(const FileLine& line, const char* path) {
+    Print(line.message, line.number, path);
+  }
+  const std::vector<FileLine>& FileLines() const { return file_lines; }
 
   // Pushes everything printed so far out to the stream's destination.
   void Flush() { std::fflush(out); }
 
  private:
   void Print(Message message, std::uint64_t number, const char* path);
+  void PrintFileLine(Message message, std::uint64_t number, const char* path) {
+    file_lines.push_back({current_file, number, message});
+    Print(message, number, path);
+  }
 
   std::FILE* out;
   ConsoleEncoding encoding;
+  std::uint64_t current_file = 0;
+  std::vector<FileLine> file_lines;
 };
 
 #endif  // UNNEST_TOOL_CONSOLE_H_

@@ -1,24 +1,51 @@
 #include "tool/driver.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tool/process_file.h"
 #include "tool/source_list.h"
+
+namespace {
+
+// What a folder run did, before its prompt: the files rewritten, then,
+// where there are any, the lines that named a file needing a look, again.
+void PrintSummary(const SourceList& sources,
+                  const std::vector<std::uint32_t>& rewritten,
+                  Console& console) {
+  console.RewrittenCount(rewritten.size());
+  for (std::uint32_t index : rewritten) {
+    console.RewrittenPath(sources.ShownPath(index).c_str());
+  }
+  const std::vector<Console::FileLine>& lines = console.FileLines();
+  if (lines.empty()) return;
+  console.CheckCount(lines.size());
+  for (const Console::FileLine& line : lines) {
+    console.Repeat(line, sources.ShownPath(line.file - 1).c_str());
+  }
+}
+
+}  // namespace
 
 int RunTool(int argument_count, const char* const* arguments, Console& console,
             std::FILE* in, const StreamOps& ops, const FolderOps& folder_ops) {
   console.Banner();
   const SourceList sources(argument_count, arguments, folder_ops);
   console.FileCount(sources.Size());
+  std::vector<std::uint32_t> rewritten;  // indices in the list
   for (std::size_t i = 0; i < sources.Size(); ++i) {
     const std::string shown = sources.ShownPath(i);
     console.FileIndex(i + 1, shown.c_str());
     if (sources.Unlisted(i)) {
       console.OpenFailed(shown.c_str());
-    } else {
-      ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(), console, ops);
+    } else if (ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(), console,
+                           ops) == FileResult::kRewritten) {
+      rewritten.push_back(static_cast<std::uint32_t>(i));
     }
   }
+  // A run without a folder prints what it always printed.
+  if (sources.HasFolder()) PrintSummary(sources, rewritten, console);
   console.Prompt();
   console.Flush();
   std::fgetc(in);  // the answer itself does not matter

@@ -41,18 +41,14 @@ bool List(const std::string& folder, std::vector<FolderEntry>* entries) {
     // A drive's root holds no "." or "..": empty, it matches nothing.
     return GetLastError() == ERROR_FILE_NOT_FOUND;
   }
-  constexpr DWORD kNeverTaken = FILE_ATTRIBUTE_REPARSE_POINT |
-                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   std::vector<WideEntry> wide;
   do {
+    EntryKind kind = EntryKind::kFile;
     if (found.cFileName[0] == L'.' ||
-        (found.dwFileAttributes & kNeverTaken) != 0) {
+        !ListingTakes(found.dwFileAttributes, found.dwReserved0, &kind)) {
       continue;
     }
-    wide.push_back({found.cFileName,
-                    (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                        ? EntryKind::kFolder
-                        : EntryKind::kFile});
+    wide.push_back({found.cFileName, kind});
   } while (FindNextFileW(search, &found));
   const bool listed = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
@@ -69,6 +65,21 @@ bool List(const std::string& folder, std::vector<FolderEntry>* entries) {
 }
 
 }  // namespace
+
+bool ListingTakes(DWORD attributes, DWORD reparse_tag, EntryKind* kind) {
+  if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+    return false;
+  }
+  // The tag means something only on a reparse point.
+  constexpr DWORD kNameSurrogate = 0x20000000;  // IsReparseTagNameSurrogate
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (reparse_tag == 0 || (reparse_tag & kNameSurrogate) != 0)) {
+    return false;
+  }
+  *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder
+                                                       : EntryKind::kFile;
+  return true;
+}
 
 bool NameSortsBefore(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),

@@ -26,10 +26,11 @@ struct FolderOps {
   bool (*is_folder)(const char* argument, std::string* listed_as);
   // The files and folders in folder, sorted in the platform's order of
   // names: on POSIX byte order; on Windows ordinal order of the UTF-16 names
-  // ignoring case. Never listed: a name beginning with '.', a symbolic link
-  // or other reparse point, anything but a regular file or a folder, and on
-  // Windows an entry marked hidden or system. False, with entries left
-  // empty, when the folder cannot be listed.
+  // ignoring case. Never listed: a name beginning with '.', a symbolic link,
+  // anything but a regular file or a folder, and on Windows an entry marked
+  // hidden or system and a reparse point that stands for another name (a
+  // junction, a mount point; ListingTakes). False, with entries left empty,
+  // when the folder cannot be listed.
   bool (*list)(const std::string& folder, std::vector<FolderEntry>* entries);
 };
 

@@ -14,6 +14,10 @@ enum class Message {
   kCommentsDiffer,
   kCommentNeverCloses,
   kPrompt,
+  // The summary of a run with a folder among its arguments.
+  kRewrittenCount,
+  kRewrittenPath,
+  kCheckCount,
 };
 
 struct MessageText {

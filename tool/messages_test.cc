@@ -19,7 +19,10 @@ const Message kAll[] = {Message::kBanner,
                         Message::kUnfinished,
                         Message::kCommentsDiffer,
                         Message::kCommentNeverCloses,
-                        Message::kPrompt};
+                        Message::kPrompt,
+                        Message::kRewrittenCount,
+                        Message::kRewrittenPath,
+                        Message::kCheckCount};
 
 #ifdef UNNEST_HAVE_ICONV
 std::string ShiftJisToUtf8(const std::string& bytes) {

@@ -11,24 +11,45 @@
 
 #include "tool/platform.h"
 
-std::FILE* OpenRegularFileForUpdate(const char* path) {
+namespace {
+
+std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
+                           FileStamp* stamp) {
   // Non-blocking, so that opening a FIFO cannot hang before it is turned
   // away; no controlling terminal is ever taken.
-  int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     return nullptr;
   }
+  if (stamp != nullptr) {
+    stamp->volume = static_cast<std::uint64_t>(status.st_dev);
+    stamp->index = static_cast<std::uint64_t>(status.st_ino);
+    stamp->size = static_cast<std::uint64_t>(status.st_size);
+    stamp->modified =
+        static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+        static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
+  }
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     close(fd);
     return nullptr;
   }
-  std::FILE* file = fdopen(fd, "r+b");
+  std::FILE* file = fdopen(fd, mode);
   if (file == nullptr) close(fd);
   return file;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp) {
+  return OpenRegularFile(path, O_RDONLY, "rb", stamp);
+}
+
+std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp) {
+  return OpenRegularFile(path, O_RDWR, "r+b", stamp);
 }
 
 int SeekToOffset(std::FILE* file, std::uint64_t offset) {
@@ -36,12 +57,22 @@ int SeekToOffset(std::FILE* file, std::uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
 }
 
-int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
-  ssize_t written;
+int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+                  unsigned char replacement) {
+  const int fd = fileno(file);
+  const off_t at = static_cast<off_t>(offset);
+  unsigned char there = 0;
+  ssize_t done;
   do {
-    written = pwrite(fileno(file), &byte, 1, static_cast<off_t>(offset));
-  } while (written < 0 && errno == EINTR);
-  return written == 1 ? 0 : -1;
+    done = pread(fd, &there, 1, at);
+  } while (done < 0 && errno == EINTR);
+  // Nothing read: the file ends before the offset, and a write there
+  // would make it longer.
+  if (done != 1 || there != expected) return -1;
+  do {
+    done = pwrite(fd, &replacement, 1, at);
+  } while (done < 0 && errno == EINTR);
+  return done == 1 ? 0 : -1;
 }
 
 namespace {

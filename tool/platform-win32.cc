@@ -81,27 +81,56 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
   return L"\\\\?\\" + full;
 }
 
-std::FILE* OpenRegularFileForUpdate(const char* path) {
+namespace {
+
+std::FILE* OpenRegularFile(const char* path, DWORD access, DWORD sharing,
+                           int crt_flags, const char* mode, FileStamp* stamp) {
   const std::wstring wide_path =
       ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
   if (wide_path.empty()) return nullptr;
-  HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE handle = CreateFileW(wide_path.c_str(), access, sharing, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     CloseHandle(handle);
     return nullptr;
   }
-  int fd =
-      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (stamp != nullptr) {
+    auto joined = [](DWORD high, DWORD low) {
+      return (std::uint64_t{high} << 32) | low;
+    };
+    stamp->volume = information.dwVolumeSerialNumber;
+    stamp->index =
+        joined(information.nFileIndexHigh, information.nFileIndexLow);
+    stamp->size = joined(information.nFileSizeHigh, information.nFileSizeLow);
+    stamp->modified = joined(information.ftLastWriteTime.dwHighDateTime,
+                             information.ftLastWriteTime.dwLowDateTime);
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                           crt_flags | _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
     return nullptr;
   }
-  std::FILE* file = _fdopen(fd, "r+b");
+  std::FILE* file = _fdopen(fd, mode);
   if (file == nullptr) _close(fd);
   return file;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp) {
+  return OpenRegularFile(path, GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         _O_RDONLY, "rb", stamp);
+}
+
+std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp) {
+  return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                         _O_RDWR, "r+b", stamp);
 }
 
 void InstallInterruptHandling() {
@@ -116,16 +145,29 @@ int SeekToOffset(std::FILE* file, std::uint64_t offset) {
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);
 }
 
-int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD written = 0;
-  // On a handle opened for synchronous use the write happens at the given
-  // offset and completes before the call returns.
-  return WriteFile(HandleOf(file), &byte, 1, &written, &at) && written == 1
-             ? 0
-             : -1;
+int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+                  unsigned char replacement) {
+  const HANDLE handle = HandleOf(file);
+  // On a handle opened for synchronous use each call reads or writes at the
+  // given offset and completes before it returns.
+  auto at = [offset] {
+    OVERLAPPED position = {};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return position;
+  };
+  OVERLAPPED read_at = at();
+  unsigned char there = 0;
+  DWORD done = 0;
+  // Nothing read: the file ends before the offset, and a write there would
+  // make it longer.
+  if (!ReadFile(handle, &there, 1, &done, &read_at) || done != 1 ||
+      there != expected) {
+    return -1;
+  }
+  OVERLAPPED write_at = at();
+  return WriteFile(handle, &replacement, 1, &done, &write_at) && done == 1 ? 0
+                                                                           : -1;
 }
 
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "tool/folder.h"
 #include "tool/platform.h"
 
 // Conversions between the UTF-16 of the Windows API and the UTF-8 paths the
@@ -23,6 +24,16 @@ std::wstring ExtendedLengthPath(const std::wstring& path);
 // The order folder entries are walked in: ordinal order of the UTF-16 names
 // ignoring case, as CompareStringOrdinal gives it.
 bool NameSortsBefore(const std::wstring& a, const std::wstring& b);
+
+// What a folder listing makes of an entry, from its attributes and, for a
+// reparse point, its tag (WIN32_FIND_DATAW::dwReserved0): false where it is
+// passed over, else true with its kind. Passed over: hidden and system
+// entries, and the reparse points that stand for another name (a tag with
+// the name-surrogate bit: symbolic links, junctions, mount points, WSL
+// links) or whose tag is 0 (as Wine reports a link to a folder). Every other
+// reparse point (cloud placeholders, deduplicated files) is the file or the
+// folder it looks like. Names are not looked at here.
+bool ListingTakes(DWORD attributes, DWORD reparse_tag, EntryKind* kind);
 
 // The console decision itself, apart from the handle it is made on.
 ConsoleEncoding EncodingForConsole(bool is_console, unsigned output_code_page);

@@ -38,8 +38,9 @@ TEST(PlatformWin32Test, ChoosesUtf16OnlyForAConsoleNotShowingShiftJis) {
 
 // What the console is given is the same text as the Shift_JIS bytes.
 TEST(PlatformWin32Test, Utf16TextsMatchTheShiftJisOnes) {
-  for (Message message : {Message::kBanner, Message::kFileIndex,
-                          Message::kUnfinished, Message::kPrompt}) {
+  for (Message message :
+       {Message::kBanner, Message::kFileIndex, Message::kUnfinished,
+        Message::kPrompt, Message::kRewrittenCount, Message::kCheckCount}) {
     const MessageText& text = TextOf(message);
     const char* sjis = text.shift_jis;
     int sjis_size = static_cast<int>(std::strlen(sjis));
@@ -168,6 +169,121 @@ TEST(PlatformWin32Test, ListsNeitherHiddenNorSystemNorDotEntries) {
   EXPECT_TRUE(entries.empty());
 }
 
+// What the listing makes of an entry from its attributes and reparse tag.
+// Wine cannot make most of these, so the decision itself is what is tested.
+TEST(PlatformWin32Test, ListingPassesOverReparsePointsThatNameAnotherFile) {
+  constexpr DWORD kFile = FILE_ATTRIBUTE_ARCHIVE;
+  constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+  // A placeholder's attributes as OneDrive sets them, online only.
+  constexpr DWORD kOnlineOnly = 0x00400000 | FILE_ATTRIBUTE_OFFLINE;
+  enum Taken { kPassedOver, kAsFile, kAsFolder };
+  struct {
+    const char* name;
+    DWORD attributes, tag;
+    Taken taken;
+  } cases[] = {
+      {"symbolic link to a file", kFile | kReparse, 0xA000000C, kPassedOver},
+      {"symbolic link to a folder", kFolder | kReparse, 0xA000000C,
+       kPassedOver},
+      {"junction", kFolder | kReparse, 0xA0000003, kPassedOver},
+      {"mount point", kFolder | kReparse, 0xA0000003, kPassedOver},
+      {"wsl link", kFile | kReparse, 0xA000001D, kPassedOver},
+      {"tag 0, as Wine reports a link to a folder", kFolder | kReparse, 0,
+       kPassedOver},
+      {"tag 0 on a file", kFile | kReparse, 0, kPassedOver},
+      {"cloud file", kFile | kReparse, 0x9000001A, kAsFile},
+      {"cloud file, online only", kFile | kReparse | kOnlineOnly, 0x9000601A,
+       kAsFile},
+      {"cloud folder", kFolder | kReparse, 0x9000701A, kAsFolder},
+      {"deduplicated file", kFile | kReparse, 0x80000013, kAsFile},
+      {"hidden cloud file", kFile | kReparse | FILE_ATTRIBUTE_HIDDEN,
+       0x9000001A, kPassedOver},
+      {"system cloud folder", kFolder | kReparse | FILE_ATTRIBUTE_SYSTEM,
+       0x9000001A, kPassedOver},
+      // Without the attribute the field is no tag and means nothing.
+      {"plain file", kFile, 0xA000000C, kAsFile},
+      {"plain folder", kFolder, 0, kAsFolder},
+      {"read-only file", FILE_ATTRIBUTE_READONLY, 0, kAsFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryKind kind = EntryKind::kFile;
+    const bool taken = ListingTakes(c.attributes, c.tag, &kind);
+    EXPECT_EQ(taken, c.taken != kPassedOver);
+    if (taken) {
+      EXPECT_EQ(kind,
+                c.taken == kAsFolder ? EntryKind::kFolder : EntryKind::kFile);
+    }
+  }
+}
+
+// Another program holds the file open sharing reading alone, as an editor
+// or a build tool may: the file is still read, and only one with a change
+// to write says it could not be opened, and stays as it was.
+TEST(PlatformWin32Test, ReadsAFileAnotherProgramKeepsFromWriters) {
+  TemporaryDirectory dir;
+  const std::string path = dir.PathOf("held.c");
+  const std::wstring wide = Utf8ToUtf16(path.data(), path.size());
+  struct {
+    const char* text;
+    FileResult result;
+  } cases[] = {
+      {"int a; /* x */\r\n", FileResult::kDone},
+      {"//****\r\n/* x */\r\n", FileResult::kDone},  // reads clean
+      {"/* a /* b */ */\r\n", FileResult::kNotOpened},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFileBytes(path, c.text);
+    HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(path.c_str(), console), c.result);
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path), c.text);
+    EXPECT_EQ(output.Bytes().empty(), c.result == FileResult::kDone);
+  }
+}
+
+// What another program can open while the file is being written.
+std::wstring written_path;
+bool others_could_write = true, others_could_read = false;
+int ReplaceAndTryOpens(std::FILE* file, std::uint64_t offset,
+                       unsigned char expected, unsigned char replacement) {
+  auto opens = [](DWORD access) {
+    HANDLE other =
+        CreateFileW(written_path.c_str(), access,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(other);
+    return true;
+  };
+  others_could_write = opens(GENERIC_WRITE);
+  others_could_read = opens(GENERIC_READ);
+  return RealStreamOps().replace_at(file, offset, expected, replacement);
+}
+
+// The stream that writes shares reading alone: while a file is written no
+// other program opens it for writing, and reading it still works.
+TEST(PlatformWin32Test, WritesAFileSharingReadingAlone) {
+  TemporaryDirectory dir;
+  const std::string path = dir.PathOf("written.c");
+  written_path = Utf8ToUtf16(path.data(), path.size());
+  WriteFileBytes(path, "/* a /* b */ */");
+  StreamOps trying = RealStreamOps();
+  trying.replace_at = ReplaceAndTryOpens;
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, trying), FileResult::kRewritten);
+  EXPECT_FALSE(others_could_write);
+  EXPECT_TRUE(others_could_read);
+  EXPECT_EQ(ReadFileBytes(path), "/* a /  b *  */");
+}
+
 // The exe as Wine sees it: the build tree is on drive Z:.
 std::wstring ExePath() {
   std::string path = std::string("Z:") + UNNEST_EXE;
@@ -236,10 +352,11 @@ TEST(PlatformWin32Test, ExeCarriesItsManifestAndVersion) {
 
 // Writes slowly, and opens the way for the handler's thread at the first.
 std::atomic<int> writes{0};
-int SlowWriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
+int SlowReplaceAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+                  unsigned char replacement) {
   ++writes;
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return RealStreamOps().write_at(file, offset, byte);
+  return RealStreamOps().replace_at(file, offset, expected, replacement);
 }
 
 // The console control handler's wait: raised on another thread while a
@@ -254,7 +371,7 @@ TEST(PlatformWin32Test, ControlHandlerWaitsForTheFileBeingWritten) {
   }
   WriteFileBytes(path, before);
   StreamOps slow = RealStreamOps();
-  slow.write_at = SlowWriteAt;
+  slow.replace_at = SlowReplaceAt;
 
   WriteGate gate;
   std::string seen_by_handler;
@@ -266,7 +383,7 @@ TEST(PlatformWin32Test, ControlHandlerWaitsForTheFileBeingWritten) {
   gate.BeginWrite();
   CapturedOutput output;
   Console console(output.Stream(), ConsoleEncoding::kShiftJis);
-  EXPECT_EQ(ProcessFile(path.c_str(), console, slow), FileResult::kDone);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, slow), FileResult::kRewritten);
   gate.EndWrite();
   handler.join();
   EXPECT_EQ(writes, 80);

@@ -9,19 +9,46 @@
 // byte strings: on POSIX the argument's own bytes, on Windows UTF-8 taken
 // from the UTF-16 command line.
 
-// Opens path for reading and writing as a binary stream, with no translation
-// of line ends or end-of-file bytes. Returns null when the path cannot be
-// opened so, or when it names anything but a regular file (a directory, a
-// pipe, a device); such paths are neither read nor written.
-std::FILE* OpenRegularFileForUpdate(const char* path);
+// What tells whether two opens of a path reached the same file, unchanged
+// between them: the file itself (device and inode; on Windows the volume's
+// serial number and the file index) and its size and last modification.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::uint64_t modified = 0;
+
+  bool operator==(const FileStamp& other) const {
+    return volume == other.volume && index == other.index &&
+           size == other.size && modified == other.modified;
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// Open path as a binary stream, with no translation of line ends or
+// end-of-file bytes, and fill in stamp (unless null) as the file stands at
+// the open. Both return null when the path cannot be opened so, or when it
+// names anything but a regular file (a directory, a pipe, a device); such
+// paths are neither read nor written.
+// - For reading alone; on Windows sharing reading, writing and deleting, so
+//   that reading keeps no other program from the file.
+std::FILE* OpenRegularFileForReading(const char* path,
+                                     FileStamp* stamp = nullptr);
+// - For reading and writing; on Windows sharing reading alone, so that no
+//   other program writes the file while this stream is open.
+std::FILE* OpenRegularFileForUpdate(const char* path,
+                                    FileStamp* stamp = nullptr);
 
 // Repositions a stream to an absolute 64-bit offset; 0 on success.
 int SeekToOffset(std::FILE* file, std::uint64_t offset);
 
-// Writes one byte straight to the file at an absolute offset, past the
-// stream's buffer, in one system call; 0 on success. The stream must be
-// unbuffered, and repositioned before it reads again.
-int WriteByteAt(std::FILE* file, std::uint64_t offset, unsigned char byte);
+// Replaces the byte at an absolute offset, straight in the file, past the
+// stream's buffer: reads it there and writes replacement over it only if it
+// is still expected. 0 once written; -1 when a call failed, when the byte
+// is another, and at or past the file's end, where nothing is written. The
+// stream must be unbuffered, and repositioned before it reads again.
+int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
+                  unsigned char replacement);
 
 // Interrupts wait for a file being written. Once the first byte of a file
 // is written, that file's rewrite runs to its end before an interrupt takes

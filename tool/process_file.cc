@@ -146,20 +146,27 @@ bool CountLines(FileText& text, std::uint64_t offset, std::uint64_t* line) {
 // Writes a rewrite over the file, each replaced character's byte at its own
 // offset: replacements(chunk, size, chunk_offset, replace) calls
 // replace(offset) for each character of the chunk, at that offset in the
-// text, that becomes a space; replace returns false once a write has
-// failed, and writes nothing more. False when any stream call failed.
+// text, that becomes a space; replace returns false once a replacement has
+// failed, and writes nothing more. Each is written only where the file
+// still holds the character there, so that a file another program changed
+// meanwhile is neither grown nor written past what was read. False when any
+// stream call failed or a character was no longer there. *wrote tells
+// whether any byte was written.
 template <typename Replacements>
 bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                  Replacements replacements) {
+                  bool* wrote_any, Replacements replacements) {
   std::uint64_t chunk_offset = 0;
   bool written = true;
   bool read = ReadChunks(text, true, [&](char* chunk, std::size_t n) {
     bool wrote = false;
     auto replace = [&](std::uint64_t offset) {
       if (!written) return false;
-      wrote = true;
-      written = ops.write_at(file, text.FileOffsetOf(offset),
-                             CommentNestingFilter::kReplacement) == 0;
+      const auto replaced =
+          static_cast<unsigned char>(chunk[offset - chunk_offset]);
+      written = ops.replace_at(file, text.FileOffsetOf(offset), replaced,
+                               CommentNestingFilter::kReplacement) == 0;
+      wrote = written;
+      *wrote_any = *wrote_any || written;
       return written;
     };
     replacements(chunk, n, chunk_offset, replace);
@@ -175,10 +182,11 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
   return read && written;
 }
 
-bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text) {
+bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
+                        bool* wrote_any) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
-      file, ops, text,
+      file, ops, text, wrote_any,
       [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
           auto& replace) {
         filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
@@ -188,11 +196,13 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text) {
       });
 }
 
+// Each replacement is reported at the delimiter's last character, in the
+// chunk that holds it.
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                         SourceEncoding encoding) {
+                         SourceEncoding encoding, bool* wrote_any) {
   NestingRewrite rewrite(encoding);
   return WriteRewrite(
-      file, ops, text,
+      file, ops, text, wrote_any,
       [&](char* chunk, std::size_t n, std::uint64_t, auto& replace) {
         rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) { replace(at); });
       });
@@ -207,11 +217,42 @@ FileResult Finish(FileResult result, bool closed, const char* path,
   return result;
 }
 
+// Ends a file that is not to be written: with the refusal line where the
+// decision was a refusal, with the unfinished line where a call failed.
+FileResult EndUnwritten(std::FILE* file, FileText& text, bool decided,
+                        const Decision& decision, const char* path,
+                        Console& console, const StreamOps& ops) {
+  if (!decided) {
+    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path, console);
+  }
+  if (decision.action == Decision::kLeave) {
+    return Finish(FileResult::kDone, ops.close(file) == 0, path, console);
+  }
+  std::uint64_t line = 0;
+  if (!CountLines(text, decision.refusal.offset, &line)) {
+    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path, console);
+  }
+  if (decision.refusal.outcome == CheckResult::kCommentsDiffer) {
+    console.CommentsDiffer(path, line);
+  } else {
+    console.CommentNeverCloses(path, line);
+  }
+  return Finish(FileResult::kRefused, ops.close(file) == 0, path, console);
+}
+
+bool Writes(const Decision& decision) {
+  return decision.action == Decision::kWriteFilterRewrite ||
+         decision.action == Decision::kWriteNestingRewrite;
+}
+
 }  // namespace
 
 FileResult ProcessFile(const char* open_path, const char* path,
                        Console& console, const StreamOps& ops) {
-  std::FILE* file = OpenRegularFileForUpdate(open_path);
+  // Read first: a file with nothing to write is never opened for update, so
+  // a read-only one that needs nothing goes through without a word.
+  FileStamp as_read;
+  std::FILE* file = OpenRegularFileForReading(open_path, &as_read);
   if (file == nullptr) {
     console.OpenFailed(path);
     return FileResult::kNotOpened;
@@ -220,38 +261,50 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // straight to its offset, and a reposition never reads a buffer back in.
   std::setvbuf(file, nullptr, _IONBF, 0);
   char buffer[FileText::kChunkSize];
-  FileText text(file, ops, buffer);
   Decision decision;
-  if (!Decide(text, &decision)) {
-    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path, console);
-  }
-  if (decision.action == Decision::kLeave) {
-    return Finish(FileResult::kDone, ops.close(file) == 0, path, console);
-  }
-  if (decision.action == Decision::kRefuse) {
-    std::uint64_t line = 0;
-    if (!CountLines(text, decision.refusal.offset, &line)) {
-      return Finish(FileResult::kUnfinished, ops.close(file) == 0, path,
-                    console);
+  {
+    FileText text(file, ops, buffer);
+    const bool decided = Decide(text, &decision);
+    if (!decided || !Writes(decision)) {
+      return EndUnwritten(file, text, decided, decision, path, console, ops);
     }
-    if (decision.refusal.outcome == CheckResult::kCommentsDiffer) {
-      console.CommentsDiffer(path, line);
-    } else {
-      console.CommentNeverCloses(path, line);
+  }
+  if (ops.close(file) != 0) {
+    return Finish(FileResult::kUnfinished, true, path, console);
+  }
+
+  // A change to write: now opened for update. What is written is decided on
+  // what this stream reads, so where the open reaches another file, or one
+  // changed since it was read, the file is decided again.
+  FileStamp as_opened;
+  file = OpenRegularFileForUpdate(open_path, &as_opened);
+  if (file == nullptr) {
+    console.OpenFailed(path);
+    return FileResult::kNotOpened;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  FileText text(file, ops, buffer);
+  if (as_opened != as_read) {
+    decision = Decision();
+    const bool decided = Decide(text, &decision);
+    if (!decided || !Writes(decision)) {
+      return EndUnwritten(file, text, decided, decision, path, console, ops);
     }
-    return Finish(FileResult::kRefused, ops.close(file) == 0, path, console);
   }
 
   // From the first byte written to the close, an interrupt waits: a file is
   // never left half rewritten. What was printed goes out before the
   // interrupt may end the process.
   HoldInterrupts();
-  bool written = decision.action == Decision::kWriteFilterRewrite
-                     ? WriteFilterRewrite(file, ops, text)
-                     : WriteNestingRewrite(file, ops, text, decision.encoding);
-  FileResult result =
-      Finish(written ? FileResult::kDone : FileResult::kUnfinished,
-             ops.close(file) == 0, path, console);
+  bool wrote_any = false;
+  const bool written =
+      decision.action == Decision::kWriteFilterRewrite
+          ? WriteFilterRewrite(file, ops, text, &wrote_any)
+          : WriteNestingRewrite(file, ops, text, decision.encoding, &wrote_any);
+  FileResult result = Finish(!written    ? FileResult::kUnfinished
+                             : wrote_any ? FileResult::kRewritten
+                                         : FileResult::kDone,
+                             ops.close(file) == 0, path, console);
   console.Flush();
   ReleaseInterrupts();
   return result;

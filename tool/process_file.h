@@ -23,16 +23,33 @@
 //   readings part, or, for a comment that never closes, the line of its
 //   innermost opener still open.
 //
-// A path that will not open, or that names anything but a regular file, gets
-// the open-failure line. When a read, a reposition, a write or the close
-// fails, the file is left at once with the unfinished line; the replacements
-// already written stay, each one complete. No byte is written after a failed
-// reposition, and none before the check has passed.
-enum class FileResult { kDone, kNotOpened, kUnfinished, kRefused };
+// The file is opened for reading alone and decided on what that stream
+// reads; only a file with a change to write is then opened for update. A
+// path that will not open so, or that names anything but a regular file,
+// gets the open-failure line: a read-only file that needs nothing is only
+// read, without a word. Where the second open reaches another file, or one
+// whose size or modification time changed since the first, the file is
+// decided again on what the second stream reads. Each replacement is
+// written only where the file still holds the character it replaces, never
+// at or past the file's end.
+//
+// When a read, a reposition, a write or a close fails, or a character to
+// replace is no longer there, the file is left at once with the unfinished
+// line; the replacements already written stay, each one complete. No byte
+// is written after a failed reposition, and none before the check has
+// passed.
+enum class FileResult {
+  kDone,       // nothing to write, or nothing left to write
+  kRewritten,  // written to its end
+  kNotOpened,
+  kUnfinished,
+  kRefused,
+};
 
 // The file is opened as open_path and named on the console as path.
 FileResult ProcessFile(const char* open_path, const char* path,
-                       Console& console, const StreamOps& ops = RealStreamOps());
+                       Console& console,
+                       const StreamOps& ops = RealStreamOps());
 inline FileResult ProcessFile(const char* path, Console& console,
                               const StreamOps& ops = RealStreamOps()) {
   return ProcessFile(path, path, console, ops);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
+#include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
 #include "tests/support/utf16.h"
 #include "tool/driver.h"
@@ -24,55 +26,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Stream calls that count what the rewriter does and fail one chosen call.
-struct Probe {
-  int reads = 0, seeks = 0, writes = 0, closes = 0;
-  // The call, counted from 0, of each kind that fails; -1 for none.
-  int fail_read_at = -1, fail_seek_at = -1, fail_write_at = -1;
-  int fail_close_at = -1;
-};
-Probe probe;
-
-Probe FailingAt(int Probe::*call, int at) {
-  Probe faults;
-  faults.*call = at;
-  return faults;
-}
-
-std::size_t ProbeRead(char* buffer, std::size_t size, std::FILE* file) {
-  if (probe.reads++ == probe.fail_read_at) return 0;
-  return RealStreamOps().read(buffer, size, file);
-}
-bool ProbeFailed(std::FILE* file) {
-  return probe.reads - 1 == probe.fail_read_at || RealStreamOps().failed(file);
-}
-int ProbeSeek(std::FILE* file, std::uint64_t offset) {
-  if (probe.seeks++ == probe.fail_seek_at) return -1;
-  return RealStreamOps().seek(file, offset);
-}
-int ProbeWriteAt(std::FILE* file, std::uint64_t offset, unsigned char byte) {
-  if (probe.writes++ == probe.fail_write_at) return -1;
-  return RealStreamOps().write_at(file, offset, byte);
-}
-int ProbeClose(std::FILE* file) {
-  bool fails = probe.closes++ == probe.fail_close_at;
-  int result = RealStreamOps().close(file);
-  return fails ? EOF : result;
-}
-const StreamOps kProbeOps = {ProbeRead, ProbeFailed, ProbeSeek, ProbeWriteAt,
-                             ProbeClose};
-
 class ProcessFileTest : public ::testing::Test {
  protected:
   void SetUp() override { probe = Probe(); }
 
   // Writes content to a file, processes it and returns what it holds after.
+  // Unless told otherwise, the result is kRewritten where the file changed
+  // and kDone where it did not.
   std::string Rewrite(const std::string& content,
-                      FileResult expected = FileResult::kDone) {
+                      std::optional<FileResult> expected = std::nullopt) {
     std::string path = dir.PathOf("file.c");
     WriteFileBytes(path, content);
-    EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), expected);
-    return ReadFileBytes(path);
+    const FileResult result = ProcessFile(path.c_str(), console, kProbeOps);
+    std::string after = ReadFileBytes(path);
+    EXPECT_EQ(result, expected           ? *expected
+                      : after != content ? FileResult::kRewritten
+                                         : FileResult::kDone);
+    return after;
   }
 
   std::string Unfinished(const std::string& path) {
@@ -95,7 +65,7 @@ TEST_F(ProcessFileTest, RewritesTheExampleWithTwoWrites) {
   std::string after = Rewrite("x /* a /* b */ c */ y");
   EXPECT_EQ(after, "x /* a /  b *  c */ y");
   EXPECT_EQ(probe.writes, 2);
-  EXPECT_EQ(probe.closes, 1);
+  EXPECT_EQ(probe.closes, 2);  // the stream it was read by, the writing one
   EXPECT_EQ(output.Bytes(), "");
 }
 
@@ -244,7 +214,9 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
     WriteFileBytes(path, c.before);
     probe = Probe();
     EXPECT_EQ(ProcessFile(path.c_str(), watched, kProbeOps),
-              c.said == kNothing ? FileResult::kDone : FileResult::kRefused);
+              c.said != kNothing ? FileResult::kRefused
+              : c.after.empty()  ? FileResult::kDone
+                                 : FileResult::kRewritten);
     const std::string& after = c.after.empty() ? c.before : c.after;
     EXPECT_EQ(ReadFileBytes(path), after);
     int changed = 0;
@@ -314,7 +286,8 @@ void DecideAsThePlainForm(const char* const (&pieces)[kCount],
     EXPECT_EQ(ProcessFile(path.c_str(), watched),
               model.action == reading_model::Decision::kRefuse
                   ? FileResult::kRefused
-                  : FileResult::kDone);
+              : model.after != text ? FileResult::kRewritten
+                                    : FileResult::kDone);
     ASSERT_EQ(ReadFileBytes(path), model.after)
         << ::testing::PrintToString(text);
     ASSERT_EQ(captured.Bytes(), expected.Bytes())
@@ -471,24 +444,28 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
   const std::string done = "/* /  *  /  *  */" + tail;
   const std::string first_only = "/* /  */ /* */ */" + tail;
   // The stream calls, counted from 0: reads 0 (to the first change), 1-3
-  // (the check) and 4-6 (the rewrite); seeks 0 and 1 back to the start for
-  // the check and the rewrite, 2 back to reading after the first chunk's
-  // writes; writes 0-3, one for each change.
+  // (the check), then close 0 of the stream it was read by; on the stream
+  // opened for update, reads 4-6 (the rewrite); seeks 0 and 1 back to the
+  // start for the check and the rewrite, 2 back to reading after the first
+  // chunk's writes; writes 0-3, one for each change; close 1.
   struct {
     const char* name;
     Probe faults;
     std::string after;
+    int closes;  // every stream opened is closed
   } cases[] = {
-      {"read at the start", FailingAt(&Probe::fail_read_at, 0), before},
-      {"read during the check", FailingAt(&Probe::fail_read_at, 2), before},
-      {"rewind for the check", FailingAt(&Probe::fail_seek_at, 0), before},
-      {"rewind for the rewrite", FailingAt(&Probe::fail_seek_at, 1), before},
-      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 2), done},
-      {"write at the first change", FailingAt(&Probe::fail_write_at, 0),
-       before},
+      {"read at the start", FailingAt(&Probe::fail_read_at, 0), before, 1},
+      {"read during the check", FailingAt(&Probe::fail_read_at, 2), before, 1},
+      {"rewind for the check", FailingAt(&Probe::fail_seek_at, 0), before, 1},
+      {"close of the stream it was read by",
+       FailingAt(&Probe::fail_close_at, 0), before, 1},
+      {"rewind for the rewrite", FailingAt(&Probe::fail_seek_at, 1), before, 2},
+      {"seek back to reading", FailingAt(&Probe::fail_seek_at, 2), done, 2},
+      {"write at the first change", FailingAt(&Probe::fail_write_at, 0), before,
+       2},
       {"write at a later change", FailingAt(&Probe::fail_write_at, 1),
-       first_only},
-      {"close", FailingAt(&Probe::fail_close_at, 0), done},
+       first_only, 2},
+      {"close after the writes", FailingAt(&Probe::fail_close_at, 1), done, 2},
   };
   // The same calls, by the same counts, in a UTF-16 file: its reads are
   // more, but all of them fall in the same passes.
@@ -505,7 +482,7 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
       EXPECT_TRUE(ReadFileBytes(path) == InForm(c.after, form))
           << "differs: " << c.name;
       EXPECT_EQ(captured.Bytes(), Unfinished(path));
-      EXPECT_EQ(probe.closes, 1);
+      EXPECT_EQ(probe.closes, c.closes);
     }
   }
 }
@@ -514,7 +491,7 @@ TEST_F(ProcessFileTest, StopsAtTheFirstFailedStreamCall) {
 TEST_F(ProcessFileTest, ReportsAReadErrorAfterTheFirstChunk) {
   probe.fail_read_at = 1;
   std::string content = "/* /* */ */" + std::string(300000, 'x');
-  Rewrite(content, FileResult::kUnfinished);
+  Rewrite(content, FileResult::kUnfinished);  // the reading stream's read
   EXPECT_EQ(output.Bytes(), Unfinished(dir.PathOf("file.c")));
 }
 
@@ -546,7 +523,8 @@ TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
     ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
     ASSERT_EQ(std::fclose(file), 0);
   }
-  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), FileResult::kDone);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
+            FileResult::kRewritten);
   EXPECT_EQ(fs::file_size(fs::u8path(path)), gap + tail.size());
   EXPECT_EQ(probe.writes, 4);
 

@@ -37,6 +37,8 @@ class SourceList {
   std::string OpenPath(std::size_t index) const;
   // A folder that could not be listed.
   bool Unlisted(std::size_t index) const { return paths[index].unlisted; }
+  // Whether any argument named a folder, listed or not.
+  bool HasFolder() const { return !folders.empty(); }
 
   // Whether a file of this name is taken from a folder.
   static bool IsSourceName(const std::string& name);

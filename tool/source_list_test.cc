@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
 #include "tool/console.h"
 #include "tool/driver.h"
@@ -34,6 +35,9 @@ TEST(SourceListTest, TakesCAndCxxSourceNamesInAnyCase) {
 
 const char kNest[] = "/* old:\nint f(void) { return 1; /* one */ }\n*/\n";
 const char kMended[] = "/* old:\nint f(void) { return 1; /  one *  }\n*/\n";
+// A banner inside a nest, on line 2: refused.
+const char kRefused[] = "int load(void);\n/* old:\n//****\nf(); /* x */\n*/\n";
+const char kClean[] = "int a; /* a */\n";
 
 // A tree in a temporary folder, and the whole tool run on it with paths
 // relative to the folder's parent, printed in UTF-8.
@@ -47,8 +51,11 @@ class FolderRunTest : public ::testing::Test {
     WriteFileBytes(Path(below), bytes);
   }
   // What the run prints, with the folder's path shown as "T".
+  // With permissions_bind, the run is made where file permissions bind.
   std::string Run(const std::vector<std::string>& arguments,
-                  const FolderOps& ops = RealFolderOps()) {
+                  const FolderOps& ops = RealFolderOps(),
+                  const StreamOps& stream_ops = RealStreamOps(),
+                  bool permissions_bind = false) {
     std::vector<std::string> paths;
     for (const std::string& argument : arguments) {
       paths.push_back(argument.empty() ? dir.PathOf("tree") : Path(argument));
@@ -56,9 +63,12 @@ class FolderRunTest : public ::testing::Test {
     std::vector<const char*> pointers;
     for (const std::string& path : paths) pointers.push_back(path.c_str());
     CapturedOutput output, no_input;
-    Console console(output.Stream(), ConsoleEncoding::kUtf8);
-    RunTool(static_cast<int>(pointers.size()), pointers.data(), console,
-            no_input.Stream(), RealStreamOps(), ops);
+    auto run = [&] {
+      Console console(output.Stream(), ConsoleEncoding::kUtf8);
+      return RunTool(static_cast<int>(pointers.size()), pointers.data(),
+                     console, no_input.Stream(), stream_ops, ops);
+    };
+    EXPECT_EQ(permissions_bind ? WherePermissionsBind(run) : run(), 0);
     std::string printed = output.Bytes();
     const std::string root = dir.PathOf("tree");
     for (std::size_t at; (at = printed.find(root)) != std::string::npos;) {
@@ -66,10 +76,23 @@ class FolderRunTest : public ::testing::Test {
     }
     return printed;
   }
-  static std::string Printed(const std::string& lines, int count) {
+  static std::string Printed(const std::string& lines, int count,
+                             const std::string& summary = std::string()) {
     return u8"Ｃ言語コメントのゾペリム！\n" + std::to_string(count) +
-           u8"個のファイルを処理します\n" + lines +
+           u8"個のファイルを処理します\n" + lines + summary +
            u8"終わったよ。なんか押して\t";
+  }
+  // A folder run's summary: the files rewritten, then the lines to check.
+  static std::string Summary(const std::vector<std::string>& rewritten,
+                             const std::vector<std::string>& to_check = {}) {
+    std::string summary =
+        std::to_string(rewritten.size()) + u8"個のファイルを書き換えました。\n";
+    for (const std::string& path : rewritten) summary += "  " + path + "\n";
+    if (to_check.empty()) return summary;
+    summary += std::to_string(to_check.size()) +
+               u8"個のファイルを確認してください。\n";
+    for (const std::string& line : to_check) summary += line;
+    return summary;
   }
   static std::string Index(int index, const std::string& path) {
     return std::to_string(index) + u8"個目ファイル " + path +
@@ -77,6 +100,20 @@ class FolderRunTest : public ::testing::Test {
   }
   static std::string OpenFailed(const std::string& path) {
     return u8"ファイル " + path + u8" は開けませんでした。\n";
+  }
+  static std::string Unfinished(const std::string& path) {
+    return u8"ファイル " + path + u8" は最後まで処理できませんでした。\n";
+  }
+  static std::string NeverCloses(const std::string& path, int line) {
+    return u8"ファイル " + path + u8" は書き換えませんでした。" +
+           std::to_string(line) + u8"行目からのコメントが閉じていません。\n";
+  }
+  // A path below the tree's folder as the platform shows it.
+  static std::string Shown(std::string below) {
+    for (char& c : below) {
+      if (c == '/') c = kPathSeparator;
+    }
+    return "T/" + below;
   }
 
   TemporaryDirectory dir;
@@ -98,7 +135,8 @@ TEST_F(FolderRunTest, PassesOverLinksBelowTheArgumentAndFollowsTheArgument) {
   fs::create_symlink("missing.c", fs::u8path(Path("src/dangling.c")));
 
   EXPECT_EQ(Run({"src"}),
-            Printed(Index(1, "T/src/a.c") + Index(2, "T/src/sub/b.c"), 2));
+            Printed(Index(1, "T/src/a.c") + Index(2, "T/src/sub/b.c"), 2,
+                    Summary({"T/src/a.c", "T/src/sub/b.c"})));
   EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
   EXPECT_EQ(ReadFileBytes(Path("src/sub/b.c")), kMended);
 
@@ -109,7 +147,7 @@ TEST_F(FolderRunTest, PassesOverLinksBelowTheArgumentAndFollowsTheArgument) {
   EXPECT_EQ(Run({"alias/", "alias.c"}),
             Printed(Index(1, "T/alias/a.c") + Index(2, "T/alias/sub/b.c") +
                         Index(3, "T/alias.c"),
-                    3));
+                    3, Summary({"T/alias/a.c", "T/alias/sub/b.c"})));
   EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
   EXPECT_EQ(ReadFileBytes(Path("src/sub/b.c")), kMended);
   EXPECT_TRUE(fs::is_symlink(fs::u8path(Path("src/link.c"))));
@@ -120,7 +158,8 @@ TEST_F(FolderRunTest, PassesOverLinksBelowTheArgumentAndFollowsTheArgument) {
 TEST_F(FolderRunTest, PassesOverEverythingButRegularFilesAndFolders) {
   File("src/a.c");
   ASSERT_EQ(mkfifo(Path("src/pipe.c").c_str(), 0600), 0);
-  EXPECT_EQ(Run({"src"}), Printed(Index(1, "T/src/a.c"), 1));
+  EXPECT_EQ(Run({"src"}),
+            Printed(Index(1, "T/src/a.c"), 1, Summary({"T/src/a.c"})));
 }
 
 #endif  // _WIN32
@@ -149,20 +188,20 @@ TEST_F(FolderRunTest, AFolderThatCannotBeListedStandsForItself) {
   File("other/d.c");
   const FolderOps failing = {RealFolderOps().is_folder, ListFailing};
   const std::string sub = std::string("T/src") + s + "sub";
+  const std::string a = std::string("T/src") + s + "a.c";
+  const std::string z = std::string("T/src") + s + "z.c";
   failing_folders = {std::string("sub")};
-  EXPECT_EQ(
-      Run({"src"}, failing),
-      Printed(Index(1, std::string("T/src") + s + "a.c") + Index(2, sub) +
-                  OpenFailed(sub) + Index(3, std::string("T/src") + s + "z.c"),
-              3));
+  EXPECT_EQ(Run({"src"}, failing),
+            Printed(Index(1, a) + Index(2, sub) + OpenFailed(sub) + Index(3, z),
+                    3, Summary({a, z}, {OpenFailed(sub)})));
   EXPECT_EQ(ReadFileBytes(Path("src/sub/b.c")), kNest);
   EXPECT_EQ(ReadFileBytes(Path("src/z.c")), kMended);
 
   failing_folders = {std::string("src")};
+  const std::string d = std::string("T/other") + s + "d.c";
   EXPECT_EQ(Run({"src", "other"}, failing),
-            Printed(Index(1, "T/src") + OpenFailed("T/src") +
-                        Index(2, std::string("T/other") + s + "d.c"),
-                    2));
+            Printed(Index(1, "T/src") + OpenFailed("T/src") + Index(2, d), 2,
+                    Summary({d}, {OpenFailed("T/src")})));
   EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);  // from the first run
   EXPECT_EQ(ReadFileBytes(Path("other/d.c")), kMended);
   failing_folders.clear();
@@ -183,11 +222,114 @@ TEST_F(FolderRunTest, WalksATreeDeeperThanAThousandCharacters) {
       if (deep[i] == '/') deep[i] = kPathSeparator;
     }
   }
+  const std::string top = std::string("T/src") + kPathSeparator + "top.c";
   EXPECT_EQ(Run({"src"}),
-            Printed(Index(1, deep) + Index(2, std::string("T/src") +
-                                                  kPathSeparator + "top.c"),
-                    2));
+            Printed(Index(1, deep) + Index(2, top), 2, Summary({deep, top})));
   EXPECT_EQ(ReadFileBytes(Path(below + "/deep.c")), kMended);
+}
+
+// A run with a folder among its arguments ends with what it did: the files
+// it rewrote, then every line that named a file needing a look, again. A
+// file reached twice counts each time it is written.
+TEST_F(FolderRunTest, EndsWithTheFilesRewrittenAndTheLinesToCheck) {
+  File("src/a.c");
+  File("src/c.c", kClean);
+  File("src/lib/b.h", kRefused);
+  const std::string a = Shown("src/a.c"), b = Shown("src/lib/b.h");
+  const std::string missing = "T/missing.c";
+  EXPECT_EQ(
+      Run({"src", "missing.c"}),
+      Printed(Index(1, a) + Index(2, Shown("src/c.c")) + Index(3, b) +
+                  NeverCloses(b, 2) + Index(4, missing) + OpenFailed(missing),
+              4, Summary({a}, {NeverCloses(b, 2), OpenFailed(missing)})));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
+  EXPECT_EQ(ReadFileBytes(Path("src/lib/b.h")), kRefused);
+
+  // Nothing to mend: the count 0 and nothing more.
+  EXPECT_EQ(
+      Run({"src/c.c", "src"}),
+      Printed(Index(1, "T/src/c.c") + Index(2, a) + Index(3, Shown("src/c.c")) +
+                  Index(4, b) + NeverCloses(b, 2),
+              4, Summary({}, {NeverCloses(b, 2)})));
+  File("src/lib/b.h", kClean);
+  EXPECT_EQ(Run({"src"}),
+            Printed(Index(1, a) + Index(2, Shown("src/c.c")) + Index(3, b), 3,
+                    Summary({})));
+
+  // The folder and one of its files: the file is written once, and listed
+  // under the path it was written through.
+  File("src/a.c");
+  File("src/c.c");
+  EXPECT_EQ(Run({"src/c.c", "src"}),
+            Printed(Index(1, "T/src/c.c") + Index(2, a) +
+                        Index(3, Shown("src/c.c")) + Index(4, b),
+                    4, Summary({"T/src/c.c", a})));
+}
+
+// Without a folder among the arguments the run prints what it always did.
+TEST_F(FolderRunTest, PrintsNoSummaryWithoutAFolder) {
+  File("src/a.c");
+  File("src/b.c", kRefused);
+  EXPECT_EQ(Run({"src/a.c", "src/b.c", "missing.c"}),
+            Printed(Index(1, "T/src/a.c") + Index(2, "T/src/b.c") +
+                        NeverCloses("T/src/b.c", 2) + Index(3, "T/missing.c") +
+                        OpenFailed("T/missing.c"),
+                    3));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
+}
+
+// A file whose writes fail is no file rewritten: it is listed once, with
+// its unfinished line, among the lines to check; a file with two lines of
+// its own has both listed.
+TEST_F(FolderRunTest, ListsAFileNotProcessedToItsEndAmongTheLinesToCheck) {
+  File("src/a.c");
+  File("src/b.c");
+  File("src/c.c", kRefused);
+  probe = Probe();
+  probe.fail_write_at = 2;  // b.c's first: a.c has two
+  probe.fail_close_at = 4;  // c.c's: a.c and b.c each closed two streams
+  const std::string a = Shown("src/a.c"), b = Shown("src/b.c"),
+                    c = Shown("src/c.c");
+  EXPECT_EQ(
+      Run({"src"}, RealFolderOps(), kProbeOps),
+      Printed(Index(1, a) + Index(2, b) + Unfinished(b) + Index(3, c) +
+                  NeverCloses(c, 2) + Unfinished(c),
+              3,
+              Summary({a}, {Unfinished(b), NeverCloses(c, 2), Unfinished(c)})));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
+  EXPECT_EQ(ReadFileBytes(Path("src/b.c")), kNest);
+}
+
+// Read-only files in a folder are read: one that needs nothing is silent,
+// one with a change to write says it could not be opened, and stays.
+TEST_F(FolderRunTest, ReadsReadOnlyFilesAndSaysWhichCouldNotBeWritten) {
+  File("src/a.c", kClean);
+  File("src/b.c");
+  File("src/c.c");
+  // Writable by anyone, the run included where it gave up root's rights.
+  fs::permissions(fs::u8path(Path("src/c.c")),
+                  fs::perms::owner_read | fs::perms::owner_write |
+                      fs::perms::group_read | fs::perms::group_write |
+                      fs::perms::others_read | fs::perms::others_write);
+  MakeReadOnly(Path("src/a.c"));
+  MakeReadOnly(Path("src/b.c"));
+  if (!ReadOnlyBinds(Path("src/b.c"))) {
+    MakeWritable(Path("src/a.c"));
+    MakeWritable(Path("src/b.c"));
+    GTEST_SKIP() << "a read-only file is written here all the same";
+  }
+  const std::string a = Shown("src/a.c"), b = Shown("src/b.c"),
+                    c = Shown("src/c.c");
+  const std::string printed =
+      Run({"src"}, RealFolderOps(), RealStreamOps(), true);
+  MakeWritable(Path("src/a.c"));
+  MakeWritable(Path("src/b.c"));
+  EXPECT_EQ(printed,
+            Printed(Index(1, a) + Index(2, b) + OpenFailed(b) + Index(3, c), 3,
+                    Summary({c}, {OpenFailed(b)})));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kClean);
+  EXPECT_EQ(ReadFileBytes(Path("src/b.c")), kNest);
+  EXPECT_EQ(ReadFileBytes(Path("src/c.c")), kMended);
 }
 
 }  // namespace

@@ -14,6 +14,6 @@ bool StreamFailed(std::FILE* file) { return std::ferror(file) != 0; }
 
 const StreamOps& RealStreamOps() {
   static const StreamOps ops = {ReadBytes, StreamFailed, SeekToOffset,
-                                WriteByteAt, std::fclose};
+                                ReplaceByteAt, std::fclose};
   return ops;
 }

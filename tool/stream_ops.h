@@ -14,9 +14,11 @@ struct StreamOps {
   bool (*failed)(std::FILE* file);
   // Moves to an absolute byte offset; 0 on success.
   int (*seek)(std::FILE* file, std::uint64_t offset);
-  // Writes one byte at an absolute byte offset, leaving the reading
-  // position to the next seek; 0 on success.
-  int (*write_at)(std::FILE* file, std::uint64_t offset, unsigned char byte);
+  // Writes replacement at an absolute byte offset where the file still
+  // holds expected there, leaving the reading position to the next seek; 0
+  // once written, else nothing is written (ReplaceByteAt).
+  int (*replace_at)(std::FILE* file, std::uint64_t offset,
+                    unsigned char expected, unsigned char replacement);
   // Returns 0 on success, EOF when the last buffered bytes could not be
   // written or the close failed.
   int (*close)(std::FILE* file);

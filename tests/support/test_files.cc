@@ -6,6 +6,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 TemporaryDirectory::TemporaryDirectory() {
@@ -66,4 +74,54 @@ std::string CapturedOutput::Bytes() {
     bytes.append(buffer, size);
   }
   return bytes;
+}
+
+void MakeReadOnly(const std::string& path) {
+#ifdef _WIN32
+  const std::wstring wide = fs::u8path(path).wstring();
+  if (!SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY)) {
+#else
+  if (chmod(path.c_str(), 0444) != 0) {
+#endif
+    throw std::runtime_error("cannot make read-only " + path);
+  }
+}
+
+void MakeWritable(const std::string& path) {
+#ifdef _WIN32
+  const std::wstring wide = fs::u8path(path).wstring();
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  chmod(path.c_str(), 0644);
+#endif
+}
+
+bool ReadOnlyBinds(const std::string& path) {
+#ifdef _WIN32
+  std::FILE* file = _wfopen(fs::u8path(path).wstring().c_str(), L"r+b");
+  if (file == nullptr) return true;
+  std::fclose(file);
+  return false;
+#else
+  (void)path;  // a child without root's rights is bound by the mode
+  return true;
+#endif
+}
+
+int WherePermissionsBind(const std::function<int()>& body) {
+#ifdef _WIN32
+  return body();
+#else
+  if (geteuid() != 0) return body();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // nobody: it can still read what the tests write, but not write it
+    // where the mode says so.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+#endif
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // A fresh directory under the system's temporary directory, removed with
@@ -23,6 +24,20 @@ class TemporaryDirectory {
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+
+// Marks a file read-only (on POSIX mode 0444) or writable again.
+void MakeReadOnly(const std::string& path);
+void MakeWritable(const std::string& path);
+// Whether a read-only file at path is kept from writers where
+// WherePermissionsBind runs. Wine run by root writes it all the same, as
+// root does; the Windows exe's test checks read-only files as another user.
+bool ReadOnlyBinds(const std::string& path);
+
+// Runs body where file permissions bind: as root on POSIX, in a child
+// process that gave up root's right to pass over them. Streams opened
+// before stay usable; what body prints must be flushed before it returns.
+// Returns what body returns (0 to 254), or -1.
+int WherePermissionsBind(const std::function<int()>& body);
 
 // A stream that collects what a Console prints, to compare as bytes.
 class CapturedOutput {

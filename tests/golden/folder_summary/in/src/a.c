@@ -1,0 +1,3 @@
+/* old:
+int f(void) { return 1; /* one */ }
+*/

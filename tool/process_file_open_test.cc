@@ -1,0 +1,236 @@
+// How ProcessFile opens a file: for reading alone to decide, for update only
+// to write, and what it does where another program changes the file between
+// the two opens or during the writes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "tests/support/stream_probe.h"
+#include "tests/support/test_files.h"
+#include "tool/platform.h"
+#include "tool/process_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNest = "/* a /* b */ c */\n";
+const std::string kMended = "/* a /  b *  c */\n";
+// The filter would change it, but it reads clean: never to be written.
+const std::string kBanner = "//****\n/* x */ int a;\n";
+// A banner inside a nest: its comment never closes, with the nesting;
+// refused, from line 1.
+const std::string kRefused = "/* old:\n//****\nf(); /* x */\n*/\n";
+
+// What a console prints for the calls made on it.
+template <typename Calls>
+std::string Told(Calls calls) {
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  calls(console);
+  return output.Bytes();
+}
+
+// Overwrites the file as another program would, in place: the same file,
+// with a modification time of its own.
+void RewriteInPlace(const std::string& path, const std::string& bytes) {
+  const auto before = fs::last_write_time(fs::u8path(path));
+  {
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::in);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (fs::file_size(fs::u8path(path)) > bytes.size()) {
+    fs::resize_file(fs::u8path(path), bytes.size());
+  }
+  fs::last_write_time(fs::u8path(path), before + std::chrono::hours(1));
+}
+
+class ProcessFileOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { probe = Probe(); }
+
+  TemporaryDirectory dir;
+  std::string path = dir.PathOf("file.c");
+};
+
+// Between the decision and the open for update, another program replaces
+// the file or changes it: what is written is decided again on what the
+// stream opened for update reads, whatever the first reading decided.
+TEST_F(ProcessFileOpenTest, DecidesAgainWhereTheFileChangedBeforeTheWrite) {
+  const std::string other = dir.PathOf("other.c");
+  struct {
+    const char* name;
+    std::string first, then;
+    bool in_place;
+    FileResult result;
+    std::string after;
+  } cases[] = {
+      {"replaced by a file that reads clean", kNest, kBanner, false,
+       FileResult::kDone, kBanner},
+      {"replaced by a file to refuse", kNest, kRefused, false,
+       FileResult::kRefused, kRefused},
+      {"replaced by a nest elsewhere", kNest, "int x;\n" + kNest, false,
+       FileResult::kRewritten, "int x;\n" + kMended},
+      {"rewritten in place, same size, read clean", kNest,
+       kBanner.substr(0, kNest.size() - 1) + "\n", true, FileResult::kDone,
+       kBanner.substr(0, kNest.size() - 1) + "\n"},
+      {"rewritten in place, longer, to refuse", kNest, kRefused + "\n\n", true,
+       FileResult::kRefused, kRefused + "\n\n"},
+      {"rewritten in place, shorter", kNest + kNest, kNest, true,
+       FileResult::kRewritten, kMended},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, c.first);
+    probe = Probe();
+    probe.after_close = [&](int close) {
+      if (close != 0) return;  // only the stream it was first read by
+      if (c.in_place) {
+        RewriteInPlace(path, c.then);
+      } else {
+        WriteFileBytes(other, c.then);
+        fs::rename(fs::u8path(other), fs::u8path(path));
+      }
+    };
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), c.result);
+    EXPECT_EQ(ReadFileBytes(path), c.after);
+    EXPECT_EQ(output.Bytes(), c.result != FileResult::kRefused
+                                  ? std::string()
+                                  : Told([&](Console& told) {
+                                      told.CommentNeverCloses(path.c_str(), 1);
+                                    }));
+  }
+}
+
+// A replacement is written only over the byte it replaces, inside the file.
+TEST_F(ProcessFileOpenTest, ReplacesAByteOnlyWhereItIsStillThere) {
+  WriteFileBytes(path, "a/b*");
+  std::FILE* file = OpenRegularFileForUpdate(path.c_str());
+  ASSERT_NE(file, nullptr);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  struct {
+    std::uint64_t offset;
+    char expected;
+    int result;
+  } cases[] = {
+      {1, '*', -1},  // another byte there
+      {4, '*', -1},  // at the end: the file would grow
+      {4096, '/', -1}, {3, '*', 0},
+      {1, '/', 0},     {1, '/', -1},  // already replaced
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(ReplaceByteAt(file, c.offset,
+                            static_cast<unsigned char>(c.expected), ' '),
+              c.result);
+  }
+  std::fclose(file);
+  EXPECT_EQ(ReadFileBytes(path), "a b ");
+}
+
+#ifndef _WIN32
+// During the writes another program changes the file: a replacement is
+// written only where the byte it replaces is still there, never at or past
+// the file's end, and the file is then left with the unfinished line. (On
+// Windows no other program can: the stream that writes shares reading
+// alone.)
+TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
+  const std::string tail(300000, 'x');  // the last nest in a later chunk
+  const std::string before = "/* /* */ */" + tail + "/* /* */ */";
+  const std::string cut = "int main(void) { return; }";  // 26 bytes
+  std::string first_changed = before;
+  first_changed[4] = ' ';
+  std::string second_taken = first_changed;
+  second_taken[7] = 'Z';
+  struct {
+    const char* name;
+    int at_write;  // before which replacement, counted from 0
+    std::function<void()> change;
+    std::string after;
+  } cases[] = {
+      // Truncated and written anew by another program: nothing may grow it
+      // with zero bytes up to the offsets of the old text.
+      {"cut short before a later chunk's replacement", 2,
+       [&] { RewriteInPlace(path, cut); }, cut},
+      {"the byte to replace changed", 1,
+       [&] {
+         std::fstream file(fs::u8path(path),
+                           std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(7);
+         file.put('Z');
+       },
+       second_taken},
+      {"cut at the byte to replace", 1,
+       [&] { fs::resize_file(fs::u8path(path), 7); },
+       first_changed.substr(0, 7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, before);
+    probe = Probe();
+    probe.before_replace = [&](int write) {
+      if (write == c.at_write) c.change();
+    };
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
+              FileResult::kUnfinished);
+    EXPECT_TRUE(ReadFileBytes(path) == c.after);
+    EXPECT_EQ(fs::file_size(fs::u8path(path)), c.after.size());
+    EXPECT_EQ(probe.writes, c.at_write + 1);  // none after the first refused
+    EXPECT_EQ(output.Bytes(),
+              Told([&](Console& told) { told.Unfinished(path.c_str()); }));
+  }
+}
+
+#endif  // _WIN32
+
+// A read-only file is read: one that needs nothing goes through without a
+// word, a refusal is told as ever, and only one with a change to write gets
+// the open-failure line, and stays as it was.
+TEST_F(ProcessFileOpenTest, ReadsReadOnlyFilesAndOpensForUpdateOnlyToWrite) {
+  struct {
+    const char* name;
+    std::string text;
+    FileResult result;
+  } cases[] = {
+      {"nothing to change", "int a; /* x */\n", FileResult::kDone},
+      {"reads clean", kBanner, FileResult::kDone},
+      {"refused", kRefused, FileResult::kRefused},
+      {"a nest", kNest, FileResult::kNotOpened},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, c.text);
+    MakeReadOnly(path);
+    if (!ReadOnlyBinds(path)) {
+      MakeWritable(path);
+      GTEST_SKIP() << "a read-only file is written here all the same";
+    }
+    CapturedOutput output;
+    const int result = WherePermissionsBind([&] {
+      Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+      const FileResult processed = ProcessFile(path.c_str(), console);
+      console.Flush();
+      return static_cast<int>(processed);
+    });
+    MakeWritable(path);
+    EXPECT_EQ(result, static_cast<int>(c.result));
+    EXPECT_EQ(ReadFileBytes(path), c.text);
+    EXPECT_EQ(output.Bytes(), Told([&](Console& told) {
+                if (c.result == FileResult::kRefused) {
+                  told.CommentNeverCloses(path.c_str(), 1);
+                } else if (c.result == FileResult::kNotOpened) {
+                  told.OpenFailed(path.c_str());
+                }
+              }));
+  }
+}
+
+}  // namespace
