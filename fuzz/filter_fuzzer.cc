@@ -20,6 +20,7 @@
 #include "reading/nesting_check.h"
 #include "reading/rewrite_check.h"
 #include "tests/support/chunks.h"
+#include "tests/support/decision_model.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/rewrite_check_model.h"
 
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
 
-  const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+  const SourceEncoding encoding = reading_model::EncodingOf(text);
   const reading_model::Reading clean_model =
       reading_model::Read(text, encoding, false);
   CleanReading clean;
@@ -146,15 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (nesting_model.replaced.empty()) {
     Check(nesting_result.outcome == CheckResult::kNothingToChange);
   } else {
-    const CheckResult expected = reading_model::Compare(
-        nesting_model.comments,
-        reading_model::Read(nested, encoding, false).comments);
+    const CheckResult expected = rewrite_check_model::CheckNesting(text);
     Check(nesting_result.outcome == expected.outcome);
     Check(nesting_result.offset == expected.offset);
   }
 
-  using Decision = reading_model::Decision;
-  const Decision decision = reading_model::Decide(text);
+  using Decision = decision_model::Decision;
+  const Decision decision = decision_model::Decide(text);
   if (decision.action == Decision::kWriteFilterRewrite ||
       decision.action == Decision::kWriteNestingRewrite) {
     Check(clean_model.Broken());

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/reading_model.h"
+#include "tests/support/decision_model.h"
 #include "tests/support/utf16.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // reading's check, the innermost opener of a comment that never closes,
   // the line count of a refusal, the rewrite with a write for each
   // replaced byte. Then the close.
-  const reading_model::Decision decision = reading_model::DecideFile(text);
-  using Decision = reading_model::Decision;
+  const decision_model::Decision decision = decision_model::DecideFile(text);
+  using Decision = decision_model::Decision;
   int passes = 0;  // after read 0
   switch (decision.step) {
     case Decision::kNoChange:

@@ -13,7 +13,6 @@
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/rewrite_check_model.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -360,13 +359,12 @@ void AgreeWithGcc(std::mt19937 random, MakeText make_text, bool literals_whole,
   for (int i = 0; i < kTexts; ++i) {
     SourceEncoding generated = i % 3 == 2 ? kSjis : kUtf8;
     std::string text = make_text(random, generated);
-    while (
-        literals_whole &&
-        reading_model::Read(text, rewrite_check_model::EncodingOf(text), false)
-            .literal_cut_off) {
+    while (literals_whole &&
+           reading_model::Read(text, reading_model::EncodingOf(text), false)
+               .literal_cut_off) {
       text = make_text(random, generated);
     }
-    SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+    SourceEncoding encoding = reading_model::EncodingOf(text);
     if (generated == kUtf8) {
       ASSERT_EQ(encoding, kUtf8);
     }

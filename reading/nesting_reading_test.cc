@@ -10,6 +10,7 @@
 #include "tests/support/chunks.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
+#include "tests/support/rewrite_check_model.h"
 
 namespace {
 
@@ -129,10 +130,35 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
 
 // Random texts made of what matters to the reading.
 std::string RandomText(std::mt19937& random) {
-  static const char* const kPieces[] = {
-      "/*", "*/",   "/*",       "*/",           "/",  "*",    "//", "\"", "'",
-      "\\", "\\\n", "\\\r",     "\\\r\n",       "\n", "\r\n", "\r", "x",  " ",
-      "1",  "1'",   "\x95\x5c", "\xe8\xa1\xa8", "e+", "."};
+  static const char* const kPieces[] = {"/*",
+                                        "*/",
+                                        "/*",
+                                        "*/",
+                                        "/",
+                                        "*",
+                                        "//",
+                                        "\"",
+                                        "'",
+                                        "\\",
+                                        "\\\n",
+                                        "\\\r",
+                                        "\\\r\n",
+                                        "\n",
+                                        "\r\n",
+                                        "\r",
+                                        "x",
+                                        " ",
+                                        "1",
+                                        "1'",
+                                        "\x95\x5c",
+                                        "\xe8\xa1\xa8",
+                                        "e+",
+                                        ".",
+                                        "/* a /* b */ c */",
+                                        "\"s\"",
+                                        "'c'",
+                                        "*/*",
+                                        "\\ \n"};
   return RandomPieces(random, kPieces, 40);
 }
 
@@ -143,7 +169,7 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
   int outcomes[4] = {};
   for (int round = 0; round < 30000; ++round) {
     const std::string text = RandomText(random);
-    const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+    const SourceEncoding encoding = reading_model::EncodingOf(text);
     const unsigned seed = static_cast<unsigned>(round);
     const reading_model::Reading model =
         reading_model::Read(text, encoding, true);
@@ -152,12 +178,7 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
 
     const Checked checked = Check(text, encoding, seed);
     ASSERT_EQ(checked.rewritten, rewritten) << text;
-    CheckResult expected = {CheckResult::kNothingToChange, 0};
-    if (!model.replaced.empty()) {
-      expected = reading_model::Compare(
-          model.comments,
-          reading_model::Read(rewritten, encoding, false).comments);
-    }
+    const CheckResult expected = rewrite_check_model::CheckNesting(text);
     ASSERT_EQ(checked.result.outcome, expected.outcome) << text;
     if (expected.outcome == CheckResult::kCommentNeverCloses ||
         expected.outcome == CheckResult::kCommentsDiffer) {
@@ -170,12 +191,11 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
           << text;
     }
   }
-  // The comparison parts from the rewrite only where a comment never
-  // closes; every other outcome comes up often.
-  EXPECT_EQ(outcomes[CheckResult::kCommentsDiffer], 0);
-  EXPECT_GT(outcomes[CheckResult::kNothingToChange], 1000);
-  EXPECT_GT(outcomes[CheckResult::kSafe], 1000);
-  EXPECT_GT(outcomes[CheckResult::kCommentNeverCloses], 1000);
+  // Every outcome comes up often.
+  for (int count : outcomes) {
+    EXPECT_GT(count, 1000) << outcomes[0] << " " << outcomes[1] << " "
+                           << outcomes[2] << " " << outcomes[3];
+  }
 }
 
 }  // namespace

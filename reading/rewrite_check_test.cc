@@ -70,9 +70,11 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
 
 std::string RandomText(std::mt19937& random) {
   static const char* const kPieces[] = {
-      "/*", "*/",       "/*",           "*/",  "/",    "*",  "//", "\"",
-      "'",  "\\",       "\\\n",         "\n",  "\r\n", "\r", "x",  " ",
-      "1",  "\x95\x5c", "\xe8\xa1\xa8", "\x82"};
+      "/*", "*/", "/*", "*/", "/", "*", "//", "\"", "'", "\\", "\\\n", "\n",
+      "\r\n", "\r", "x", " ", "1", "\x95\x5c", "\xe8\xa1\xa8", "\x82",
+      // Whole pieces that read alike before and after a rewrite, and what
+      // the rules after the comparison look at.
+      "/* a /* b */ c */", "\"s\"", "'c'", "*/*", "*//", "\\ \n", "don't"};
   return RandomPieces(random, kPieces, 40);
 }
 
@@ -96,7 +98,10 @@ TEST(RewriteCheckTest, MatchesThePlainFormOnRandomTexts) {
     ASSERT_EQ(fed, rewritten);
     ++outcomes[model.outcome];
   }
-  for (int count : outcomes) EXPECT_GT(count, 1000);
+  for (int count : outcomes) {
+    EXPECT_GT(count, 1000) << outcomes[0] << " " << outcomes[1] << " "
+                           << outcomes[2] << " " << outcomes[3];
+  }
 }
 
 }  // namespace
