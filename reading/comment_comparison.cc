@@ -82,7 +82,6 @@ void CommentComparison::RewrittenEvents::LiteralCutOff(std::uint64_t where) {
 void CommentComparison::RewrittenEvents::BackslashBeforeBlank(
     std::uint64_t backslash) {
   CommentComparison& c = *comparison;
-  if (c.reader.InBlockComment() && !c.reader.AfterStarInComment()) return;
   c.blanks_backslash = backslash;
   c.SeeBlanksFrom(c.At(backslash + 1));
 }

@@ -48,9 +48,12 @@ struct ReadingEvents {
   // held (the end of one whose delimiter broke is not told).
   void LiteralClosed(std::uint64_t /*quote*/) {}
   // A backslash directly followed by a space or a tab, told at the
-  // backslash, outside raw strings. Where only spaces and tabs part it from
-  // a line end, GCC and Clang splice the line there and MSVC does not; this
-  // reading does not.
+  // backslash: where only spaces and tabs part it from a line end, GCC and
+  // Clang splice the line there and MSVC does not; this reading does not.
+  // Told wherever that may change the reading: each such backslash before
+  // a line end, but not in a raw string, nor in a block comment other than
+  // right after a '*' of it. Others may be told too; the listener looks at
+  // what follows.
   void BackslashBeforeBlank(std::uint64_t /*backslash*/) {}
 };
 
@@ -282,7 +285,10 @@ class CompilerCommentReader {
         return;
       }
       // The backslash is the byte before: a blank is one byte.
-      if (c == ' ' || c == '\t') listener.BackslashBeforeBlank(offset - 1);
+      if ((c == ' ' || c == '\t') &&
+          (!InBlockComment() || AfterStarInComment())) {
+        listener.BackslashBeforeBlank(offset - 1);
+      }
       Lex('\\', offset, listener);  // its offset is never reported
     }
     if (c == '\\') {

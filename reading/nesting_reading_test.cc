@@ -128,6 +128,37 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
   }
 }
 
+// The nesting reading's rewrite fails where the result would still break
+// the build, or where the comment it changes ends otherwise in the text as
+// it stands: the offset of the first changed comment's closer that fails,
+// else of the first mark, else of the backslash.
+TEST(NestingReadingTest, CheckFindsWhereTheResultStillBreaks) {
+  struct {
+    const char* name;
+    std::string text;
+    std::uint64_t offset;
+  } cases[] = {
+      {"a spliced closer leaves a stray closer after it",
+       "/* a /* b */ *\\\n/ c */\n", 21},
+      {"the closer in a string that closes", "/*\n/* a */\nputs(\"*/\");\n*/\n",
+       18},
+      {"the closer in a line comment", "/* see /* below */\nint y; // end */\n",
+       34},
+      {"a blank splice in a string", "/* a /* b */ */\ns = \"x\\ \ny\";\n", 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckResult model = rewrite_check_model::CheckNesting(c.text);
+    EXPECT_EQ(model.outcome, CheckResult::kCommentsDiffer);
+    EXPECT_EQ(model.offset, c.offset);
+    for (unsigned seed = 0; seed < 19; ++seed) {
+      const Checked checked = Check(c.text, kUtf8, seed);
+      EXPECT_EQ(checked.result.outcome, CheckResult::kCommentsDiffer);
+      EXPECT_EQ(checked.result.offset, c.offset);
+    }
+  }
+}
+
 // Random texts made of what matters to the reading.
 std::string RandomText(std::mt19937& random) {
   static const char* const kPieces[] = {"/*",
