@@ -74,7 +74,9 @@ void CommentComparison::RewrittenEvents::LiteralCutOff(std::uint64_t where) {
   CommentComparison& c = *comparison;
   if (!c.apart) return;  // the text as it stands cuts it off too
   // Every byte from original_to on is as it stands: each change so far was
-  // read before it was made.
+  // read before it was made. The text as it stands may have been read
+  // further, up to the last change, only where a compiler reads code
+  // inside a changed comment: that comment fails first in any case.
   c.ReadOriginalTo(c.At(where + 1));
   if (!c.original_cut_seen || c.original_cut != where) c.Fail(kMark, where);
 }
@@ -132,13 +134,16 @@ void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
   compiler_closed = false;
 }
 
+// While the readings are not apart, every change so far lies before
+// read_to: the text as it stands starts there as a copy of the rewritten
+// text's reading. The rewritten text's reading is not brought up here: it
+// reads a changed comment at its delimiters, as before.
 void CommentComparison::Changing(const char* where) {
   outer_changed = true;
-  ReadTo(where);
   if (!apart) {
     original = reader;
     apart = true;
-    original_to = where;
+    original_to = read_to;
     original_cut_seen = false;
   }
   ReadOriginalTo(where + 1);
@@ -171,6 +176,14 @@ void CommentComparison::CheckCloser(std::uint64_t close) {
     return;
   }
   if (original.StarSlashPending() && original.CommentStart() == close) {
+    // Where the next byte can neither begin a comment with the '/' nor
+    // splice, it ends the closer of nothing, and from the closer on both
+    // readings read alike: in code, after no word.
+    const char* next = At(close + 1);
+    if (next != chunk_end && *next != '*' && *next != '/' && *next != '\\') {
+      apart = false;
+      return;
+    }
     stray_pending = true;
     stray_at = close;
     stray_key = outer_start;
