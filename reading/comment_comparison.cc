@@ -19,7 +19,7 @@ void CommentComparison::StartChunk(const char* begin, const char* end,
   }
 }
 
-void CommentComparison::ReadTo(const char* to) {
+void CommentComparison::ReadTo(const char* to, bool may_meet) {
   if (to > read_to) {
     RewrittenEvents events(this);
     const char* from = read_to;
@@ -30,8 +30,8 @@ void CommentComparison::ReadTo(const char* to) {
   ReadOriginalTo(to);
   // Where both readings stand at the same place in the same state, the
   // text as it stands reads as the rewritten text until the next change.
-  if (original_to == read_to && !stray_pending && !literal_pending &&
-      original.ReadsOnAlike(reader)) {
+  if (may_meet && original_to == read_to && !stray_pending &&
+      !literal_pending && original.ReadsOnAlike(reader)) {
     apart = false;
   }
 }
@@ -150,7 +150,9 @@ void CommentComparison::Changing(const char* where) {
 }
 
 void CommentComparison::OuterClosed(const char* slash) {
-  ReadTo(slash + 1);
+  // At a changed comment's closer the readings stand apart: the text as it
+  // stands shows no comment closing here (CheckCloser).
+  ReadTo(slash + 1, !outer_changed);
   const std::uint64_t close = OffsetOf(slash);
   if (outer_changed) {
     if (!compiler_opened) {

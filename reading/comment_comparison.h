@@ -107,8 +107,9 @@ class CommentComparison {
   enum Rank : std::uint8_t { kChangedComment, kMark, kBackslash };
 
   // Reads the rewritten text up to, not including, `to` in the chunk, and
-  // the text as it stands as far, where it is read.
-  void ReadTo(const char* to);
+  // the text as it stands as far, where it is read; with may_meet, stops
+  // reading that one where both readings meet.
+  void ReadTo(const char* to, bool may_meet = true);
   void ReadOriginalTo(const char* to);
   // What the text as it stands makes of a changed comment's closing '/'.
   void CheckCloser(std::uint64_t close);
