@@ -181,8 +181,11 @@ void CommentComparison::CheckCloser(std::uint64_t close) {
     // Where the next byte can neither begin a comment with the '/' nor
     // splice, it ends the closer of nothing, and from the closer on both
     // readings read alike: in code, after no word.
+    // That holds where the rewritten text's reading has just closed the
+    // comment here.
     const char* next = At(close + 1);
-    if (next != chunk_end && *next != '*' && *next != '/' && *next != '\\') {
+    if (compiler_closed && compiler_close == close && next != chunk_end &&
+        *next != '*' && *next != '/' && *next != '\\') {
       apart = false;
       return;
     }
