@@ -1,14 +1,16 @@
 // Checks on every input: the length never changes; only '/' and '*' ever
 // become spaces; a second pass changes nothing; the range walk, over ranges
-// cut where the input says, equals feeding every byte to Translate(); the
-// check over the same ranges gives what its plain form gives; and whenever
-// the check lets the rewrite be written, a C compiler's reading of the
-// result has each changed comment as one comment, opening and closing where
-// the filter's does. The readings behind the tool's decision, over ranges
-// cut the same way, give what their plain forms give; and whenever the tool
-// would write, the file did not read clean, and a C compiler's reading of
-// what it writes has each changed comment as one comment, opening and
-// closing where the rewrite's does.
+// cut where the input says, equals feeding every byte to Translate(); both
+// checks over the same ranges give what their plain forms give. Whenever a
+// check lets its rewrite be written, and whenever the tool would write, the
+// rewrite mends only the nest: a C compiler's reading of the result has
+// each changed comment as one comment, opening and closing where the
+// rewrite's does; each closes where the file as it stands showed a "*/"
+// that closes nothing or a cut-off literal; and the result reads clean but
+// for literals the file as it stands cuts off at the same offsets, with no
+// backslash that GCC and MSVC read apart. The file the tool writes did not
+// read clean, and the readings behind the decision, over ranges cut the
+// same way, give what their plain forms give.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "reading/nesting_check.h"
 #include "reading/rewrite_check.h"
 #include "tests/support/chunks.h"
+#include "tests/support/decision_model.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/rewrite_check_model.h"
 
@@ -51,6 +54,45 @@ bool ReadAsMeant(const std::vector<reading_model::Comment>& rewrite,
                    comment.close != reading_model::kToTheEnd);
     }
     if (!same) return false;
+  }
+  return true;
+}
+
+// Whether a written rewrite mends only where a nest broke the build: each
+// changed comment closes where the text as it stands shows a "*/" in code
+// that closes nothing or a cut-off literal around it; the written text
+// reads clean but for literals cut off at the same offsets as before, and
+// holds no backslash that GCC and MSVC read apart.
+bool MendsOnlyTheNest(const std::vector<reading_model::Comment>& rewrite,
+                      const std::string& text, const std::string& written,
+                      SourceEncoding encoding) {
+  if (!ReadAsMeant(rewrite, written, encoding)) return false;
+  const reading_model::Reading before =
+      reading_model::Read(text, encoding, false);
+  const reading_model::Reading after =
+      reading_model::Read(written, encoding, false);
+  auto holds = [](const std::vector<std::uint64_t>& list, std::uint64_t at) {
+    for (std::uint64_t x : list) {
+      if (x == at) return true;
+    }
+    return false;
+  };
+  for (const auto& comment : rewrite) {
+    if (!comment.changed) continue;
+    bool broke_here = holds(before.stray_closers, comment.close);
+    for (const auto& literal : before.literals) {
+      broke_here =
+          broke_here || (literal.cut_off && literal.quote < comment.close &&
+                         comment.close < literal.end);
+    }
+    if (!broke_here) return false;
+  }
+  if (!after.stray_closers.empty() || after.comment_open_at_end ||
+      !after.blank_splices.empty()) {
+    return false;
+  }
+  for (std::uint64_t cut : after.cut_offs) {
+    if (!holds(before.cut_offs, cut)) return false;
   }
   return true;
 }
@@ -106,23 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Check(checked == once);
   Check(result.outcome == model.outcome);
   Check(result.offset == model.offset);
+  const SourceEncoding encoding = reading_model::EncodingOf(text);
   if (result.outcome == CheckResult::kSafe) {
     std::vector<rewrite_check_model::Comment> outermost;
     rewrite_check_model::Rewrite(text, &outermost);
-    const auto compiler = rewrite_check_model::CompilerComments(once);
-    for (const auto& comment : outermost) {
-      if (!comment.changed) continue;
-      bool same = false;
-      for (const auto& seen : compiler) {
-        same =
-            same || (seen.open == comment.open && seen.close == comment.close &&
-                     comment.close != rewrite_check_model::kToTheEnd);
-      }
-      Check(same);
-    }
+    Check(MendsOnlyTheNest(outermost, text, once, encoding));
   }
 
-  const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
   const reading_model::Reading clean_model =
       reading_model::Read(text, encoding, false);
   CleanReading clean;
@@ -146,24 +178,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (nesting_model.replaced.empty()) {
     Check(nesting_result.outcome == CheckResult::kNothingToChange);
   } else {
-    const CheckResult expected = reading_model::Compare(
-        nesting_model.comments,
-        reading_model::Read(nested, encoding, false).comments);
+    const CheckResult expected = rewrite_check_model::CheckNesting(text);
     Check(nesting_result.outcome == expected.outcome);
     Check(nesting_result.offset == expected.offset);
+    if (nesting_result.outcome == CheckResult::kSafe) {
+      Check(MendsOnlyTheNest(nesting_model.comments, text, nested, encoding));
+    }
   }
 
-  using Decision = reading_model::Decision;
-  const Decision decision = reading_model::Decide(text);
+  using Decision = decision_model::Decision;
+  const Decision decision = decision_model::Decide(text);
   if (decision.action == Decision::kWriteFilterRewrite ||
       decision.action == Decision::kWriteNestingRewrite) {
     Check(clean_model.Broken());
     std::vector<rewrite_check_model::Comment> outermost;
     rewrite_check_model::Rewrite(text, &outermost);
-    Check(ReadAsMeant(decision.action == Decision::kWriteFilterRewrite
-                          ? outermost
-                          : nesting_model.comments,
-                      decision.after, encoding));
+    Check(MendsOnlyTheNest(decision.action == Decision::kWriteFilterRewrite
+                               ? outermost
+                               : nesting_model.comments,
+                           text, decision.after, encoding));
   } else {
     Check(decision.after == text);
   }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/reading_model.h"
+#include "tests/support/decision_model.h"
 #include "tests/support/utf16.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // write is opened again for update, and the rewrite reads it from its
   // start with a write for each replaced byte, then closes it. Every close
   // fails under kClose, the first one before anything is written.
-  const reading_model::Decision decision = reading_model::DecideFile(text);
-  using Decision = reading_model::Decision;
+  const decision_model::Decision decision = decision_model::DecideFile(text);
+  using Decision = decision_model::Decision;
   int passes = 0;  // after read 0
   switch (decision.step) {
     case Decision::kNoChange:

@@ -70,7 +70,7 @@ TEST(CleanReadingTest, FindsTheMarksOfABrokenNest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const SourceEncoding encoding = rewrite_check_model::EncodingOf(c.text);
+    const SourceEncoding encoding = reading_model::EncodingOf(c.text);
     EXPECT_EQ(Letters(reading_model::Read(c.text, encoding, false)), c.marks);
     for (unsigned seed = 0; seed < 19; ++seed) {
       EXPECT_EQ(Letters(ReadInChunks(c.text, seed)), c.marks) << seed;
@@ -103,7 +103,7 @@ TEST(CleanReadingTest, MatchesThePlainFormOnRandomTexts) {
     const SourceEncoding generated =
         round % 2 == 0 ? SourceEncoding::kUtf8 : SourceEncoding::kShiftJis;
     const std::string text = RandomCText(random, generated);
-    const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+    const SourceEncoding encoding = reading_model::EncodingOf(text);
     const reading_model::Reading model =
         reading_model::Read(text, encoding, false);
     ASSERT_EQ(Letters(ReadInChunks(text, static_cast<unsigned>(round))),

@@ -1,26 +1,128 @@
 #include "reading/comment_comparison.h"
 
-void CommentComparison::StartChunk(const char* begin, std::uint64_t offset) {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void CommentComparison::StartChunk(const char* begin, const char* end,
+                                   std::uint64_t offset) {
   chunk = begin;
+  chunk_end = end;
   chunk_offset = offset;
   read_to = begin;
+  original_to = begin;
+  if (blanks_pending) {
+    blanks_pending = false;
+    SeeBlanksFrom(begin);
+  }
 }
 
-void CommentComparison::ReadTo(const char* to) {
-  if (to <= read_to) return;
-  CompilerEvents events(this);
-  reader.Read(read_to, to, OffsetOf(read_to), events);
-  read_to = to;
+void CommentComparison::ReadTo(const char* to, bool may_meet) {
+  if (to > read_to) {
+    RewrittenEvents events(this);
+    const char* from = read_to;
+    read_to = to;
+    reader.Read(from, to, OffsetOf(from), events);
+  }
+  if (!apart) return;
+  ReadOriginalTo(to);
+  // Where both readings stand at the same place in the same state, the
+  // text as it stands reads as the rewritten text until the next change.
+  if (may_meet && original_to == read_to && !stray_pending &&
+      !literal_pending && original.ReadsOnAlike(reader)) {
+    apart = false;
+  }
 }
 
-void CommentComparison::CompilerEvents::CommentClosed(std::uint64_t open,
-                                                      std::uint64_t close) {
+void CommentComparison::ReadOriginalTo(const char* to) {
+  if (to > original_to) {
+    OriginalEvents events(this);
+    const char* from = original_to;
+    original_to = to;
+    original.Read(from, to, OffsetOf(from), events);
+  }
+  CheckPendingStray();
+}
+
+void CommentComparison::CheckPendingStray() {
+  // Left the '/' some other way than as a closer of nothing: it began a
+  // comment.
+  if (stray_pending &&
+      !(original.StarSlashPending() && original.CommentStart() == stray_at)) {
+    stray_pending = false;
+    Fail(kChangedComment, stray_key, CheckResult::kCommentsDiffer, stray_at);
+  }
+}
+
+void CommentComparison::RewrittenEvents::CommentClosed(std::uint64_t open,
+                                                       std::uint64_t close) {
   CommentComparison& c = *comparison;
   if (c.outer_open && c.compiler_opened && !c.compiler_closed &&
       open == c.outer_start) {
     c.compiler_closed = true;
     c.compiler_close = close;
   }
+}
+
+void CommentComparison::RewrittenEvents::StarSlashInCode(std::uint64_t slash) {
+  comparison->Fail(kMark, slash);
+}
+
+void CommentComparison::RewrittenEvents::LiteralCutOff(std::uint64_t where) {
+  CommentComparison& c = *comparison;
+  if (!c.apart) return;  // the text as it stands cuts it off too
+  // Every byte from original_to on is as it stands: each change so far was
+  // read before it was made. The text as it stands may have been read
+  // further, up to the last change, only where a compiler reads code
+  // inside a changed comment: that comment fails first in any case.
+  c.ReadOriginalTo(c.At(where + 1));
+  if (!c.original_cut_seen || c.original_cut != where) c.Fail(kMark, where);
+}
+
+void CommentComparison::RewrittenEvents::BackslashBeforeBlank(
+    std::uint64_t backslash) {
+  CommentComparison& c = *comparison;
+  c.blanks_backslash = backslash;
+  c.SeeBlanksFrom(c.At(backslash + 1));
+}
+
+// Blanks and line ends are never replaced: the bytes ahead may be looked at
+// before they are read.
+void CommentComparison::SeeBlanksFrom(const char* p) {
+  while (p != chunk_end && IsBlank(*p)) ++p;
+  if (p == chunk_end) {
+    blanks_pending = true;
+  } else if (*p == '\n' || *p == '\r') {
+    Fail(kBackslash, blanks_backslash);
+  }
+}
+
+void CommentComparison::OriginalEvents::CommentOpened(std::uint64_t open,
+                                                      std::uint64_t) {
+  CommentComparison& c = *comparison;
+  if (c.stray_pending && open == c.stray_at) c.CheckPendingStray();
+}
+
+void CommentComparison::OriginalEvents::StarSlashInCode(std::uint64_t slash) {
+  CommentComparison& c = *comparison;
+  if (c.stray_pending && slash == c.stray_at) c.stray_pending = false;
+}
+
+void CommentComparison::OriginalEvents::LiteralCutOff(std::uint64_t where) {
+  CommentComparison& c = *comparison;
+  c.original_cut_seen = true;
+  c.original_cut = where;
+  c.literal_pending = false;  // as the closer needs
+}
+
+void CommentComparison::OriginalEvents::LiteralClosed(std::uint64_t) {
+  CommentComparison& c = *comparison;
+  if (!c.literal_pending) return;
+  c.literal_pending = false;
+  c.Fail(kChangedComment, c.literal_key, CheckResult::kCommentsDiffer,
+         c.literal_closer);
 }
 
 void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
@@ -32,35 +134,119 @@ void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
   compiler_closed = false;
 }
 
+// While the readings are not apart, every change so far lies before
+// read_to: the text as it stands starts there as a copy of the rewritten
+// text's reading. The rewritten text's reading is not brought up here: it
+// reads a changed comment at its delimiters, as before.
+void CommentComparison::Changing(const char* where) {
+  outer_changed = true;
+  if (!apart) {
+    original = reader;
+    apart = true;
+    original_to = read_to;
+    original_cut_seen = false;
+  }
+  ReadOriginalTo(where + 1);
+}
+
 void CommentComparison::OuterClosed(const char* slash) {
-  ReadTo(slash + 1);
+  // At a changed comment's closer the readings stand apart: the text as it
+  // stands shows no comment closing here (CheckCloser).
+  ReadTo(slash + 1, !outer_changed);
   const std::uint64_t close = OffsetOf(slash);
   if (outer_changed) {
     if (!compiler_opened) {
-      Fail(CheckResult::kCommentsDiffer, outer_start);
+      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
+           outer_start);
     } else if (!compiler_closed) {
-      Fail(CheckResult::kCommentsDiffer, close);  // the compiler's is later
+      // The compiler's is later.
+      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, close);
     } else if (compiler_close != close) {
-      Fail(CheckResult::kCommentsDiffer, compiler_close);
+      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
+           compiler_close);
     }
+    CheckCloser(close);
   }
   outer_open = false;
 }
 
-void CommentComparison::TextEnded() {
-  if (!outer_open || !outer_changed) return;
-  if (!compiler_opened) {
-    Fail(CheckResult::kCommentsDiffer, outer_start);
-  } else if (compiler_closed) {
-    Fail(CheckResult::kCommentsDiffer, compiler_close);
+void CommentComparison::CheckCloser(std::uint64_t close) {
+  if (!apart) {
+    // The text as it stands reads as the rewritten text: it closes a
+    // comment here too.
+    Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, close);
+    return;
+  }
+  if (original.StarSlashPending() && original.CommentStart() == close) {
+    // Where the next byte can neither begin a comment with the '/' nor
+    // splice, it ends the closer of nothing, and from the closer on both
+    // readings read alike: in code, after no word.
+    // That holds where the rewritten text's reading has just closed the
+    // comment here.
+    const char* next = At(close + 1);
+    if (compiler_closed && compiler_close == close && next != chunk_end &&
+        *next != '*' && *next != '/' && *next != '\\') {
+      apart = false;
+      return;
+    }
+    stray_pending = true;
+    stray_at = close;
+    stray_key = outer_start;
+    // The next character tells: read on to it, both texts, so that the
+    // readings may meet right here. It is never a byte to change: that
+    // lies inside a comment not yet opened.
+    while (stray_pending && original_to != chunk_end) {
+      ReadOriginalTo(original_to + 1);
+    }
+    ReadTo(original_to);
+  } else if (original.InBrokenRawString()) {
+    // Cut off already.
+  } else if (original.InLiteral()) {
+    if (!literal_pending) {
+      literal_pending = true;
+      literal_closer = close;
+      literal_key = outer_start;
+    }
   } else {
-    Fail(CheckResult::kCommentNeverCloses, outer_start);
+    Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, close);
   }
 }
 
-void CommentComparison::Fail(CheckResult::Outcome outcome,
+void CommentComparison::TextEnded() {
+  const std::uint64_t end = OffsetOf(chunk_end);
+  RewrittenEvents events(this);
+  reader.EndText(events);
+  if (apart) {
+    OriginalEvents original_events(this);
+    original.EndText(original_events);
+    CheckPendingStray();
+    literal_pending = false;  // the end cuts the literal off
+  }
+  if (outer_open && outer_changed) {
+    if (!compiler_opened) {
+      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
+           outer_start);
+    } else if (compiler_closed) {
+      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
+           compiler_close);
+    } else {
+      Fail(kChangedComment, outer_start, CheckResult::kCommentNeverCloses,
+           outer_start);
+    }
+  }
+  if (reader.InBlockComment()) Fail(kMark, reader.CommentStart());
+  if (reader.InLiteral() && apart && !original.InLiteral()) Fail(kMark, end);
+}
+
+void CommentComparison::Fail(Rank rank, std::uint64_t key,
+                             CheckResult::Outcome outcome,
                              std::uint64_t offset) {
-  if (failed) return;  // the first changed comment that fails decides
+  if (failed &&
+      (failed_rank < rank || (failed_rank == rank && failed_key <= key))) {
+    return;  // an earlier failure decides
+  }
   failed = true;
+  failed_rank = rank;
+  failed_key = key;
   finding = {outcome, offset};
 }

@@ -43,6 +43,18 @@ struct ReadingEvents {
   // A string literal or character constant ended by a line end, or the
   // character that breaks a raw string's delimiter: a literal GCC rejects.
   void LiteralCutOff(std::uint64_t /*where*/) {}
+  // A literal ended at its closing quote, as a compiler accepts it: a
+  // string literal, a character constant, or a raw string whose delimiter
+  // held (the end of one whose delimiter broke is not told).
+  void LiteralClosed(std::uint64_t /*quote*/) {}
+  // A backslash directly followed by a space or a tab, told at the
+  // backslash: where only spaces and tabs part it from a line end, GCC and
+  // Clang splice the line there and MSVC does not; this reading does not.
+  // Told wherever that may change the reading: each such backslash before
+  // a line end, but not in a raw string, nor in a block comment other than
+  // right after a '*' of it. Others may be told too; the listener looks at
+  // what follows.
+  void BackslashBeforeBlank(std::uint64_t /*backslash*/) {}
 };
 
 // A listener that hands each closed comment to on_closed(open, close).
@@ -149,8 +161,24 @@ class CompilerCommentReader {
     return lexer == kString || lexer == kStringEscape || lexer == kChar ||
            lexer == kCharEscape || lexer == kNumberQuote || InRawString();
   }
-  // In either kind of comment, the offset of the '/' that opened it.
+  // A raw string whose delimiter broke: a literal already cut off, which
+  // runs on to the next '"'.
+  bool InBrokenRawString() const { return lexer == kRawBroken; }
+  // In a block comment, just after a '*' that a '/' would make a closer.
+  bool AfterStarInComment() const {
+    return lexer == kBlockStar || (lexer == kBlock && close_partial);
+  }
+  // In code, a '*' and then the '/' at CommentStart(), whose next character
+  // tells whether it begins a comment or stands as a closer of nothing
+  // (StarSlashInCode).
+  bool StarSlashPending() const { return lexer == kSlash && slash_after_star; }
+  // In either kind of comment, the offset of the '/' that opened it; after
+  // a '/' in code, that '/'.
   std::uint64_t CommentStart() const { return comment_start; }
+  // Whether the same characters from here on would tell other the same
+  // events and leave it in the same state as this reading: everything that
+  // counts in the present state is the same.
+  bool ReadsOnAlike(const CompilerCommentReader& other) const;
   // Nesting only: the comments open inside each other.
   std::uint64_t Depth() const { return InBlockComment() ? depth : 0; }
 
@@ -256,6 +284,11 @@ class CompilerCommentReader {
         after_spliced_cr = true;
         return;
       }
+      // The backslash is the byte before: a blank is one byte.
+      if ((c == ' ' || c == '\t') &&
+          (!InBlockComment() || AfterStarInComment())) {
+        listener.BackslashBeforeBlank(offset - 1);
+      }
       Lex('\\', offset, listener);  // its offset is never reported
     }
     if (c == '\\') {
@@ -357,6 +390,7 @@ class CompilerCommentReader {
       case kRawBody:
         // A ')' is no delimiter character: each one begins a new match.
         if (raw_match == raw_delimiter_size && b == '"') {
+          listener.LiteralClosed(offset);
           EndRawString();
           return;
         }
@@ -428,6 +462,7 @@ class CompilerCommentReader {
                Listener& listener) {
     if (c == quote) {
       lexer = kCode;
+      listener.LiteralClosed(offset);
     } else if (IsLineEnd(c)) {
       lexer = kCode;
       listener.LiteralCutOff(offset);
@@ -523,10 +558,12 @@ class CompilerCommentReader {
                                       std::uint64_t base, Listener& listener) {
     const bool high = encoding == SourceEncoding::kShiftJis;
     const auto& stops = kStopTables.stops[static_cast<int>(encoding)];
+    // A blank after the backslash goes to Step, which tells of it.
     auto escapes_plainly = [&](const unsigned char* backslash) {
       if (stop - backslash < 2) return false;
       const unsigned char next = backslash[1];
-      return next < 0x80 && !IsLineEnd(next) && next != '\\';
+      return next < 0x80 && !IsLineEnd(next) && next != '\\' && next != ' ' &&
+             next != '\t';
     };
     for (;;) {
       switch (lexer) {
@@ -574,9 +611,14 @@ class CompilerCommentReader {
             // byte before. Only where that byte is 0x5C, or the chunk ends
             // first, does the comment have to be walked: in Shift_JIS the
             // byte may be a pair's trail, or a pair may be cut by the end.
+            // Blanks between count too: the backslash is told of them.
             const unsigned char* q = FindAnyOf<'\n', '\r'>(p, stop, false);
-            const bool backslash_before = q != p && q[-1] == '\\';
-            if (!high && backslash_before) return q - 1;
+            const unsigned char* before = q;
+            while (before != p && (before[-1] == ' ' || before[-1] == '\t')) {
+              --before;
+            }
+            const bool backslash_before = before != p && before[-1] == '\\';
+            if (!high && backslash_before) return before - 1;
             if (!high && q == stop) return nullptr;
             if (backslash_before || q == stop) {
               q = FindAnyOf<'\n', '\r', '\\'>(p, stop, true);
@@ -636,6 +678,7 @@ class CompilerCommentReader {
           if (q == stop) return nullptr;
           if (*q == (string ? '"' : '\'')) {
             lexer = kCode;
+            listener.LiteralClosed(base + reinterpret_cast<std::uintptr_t>(q));
             p = q + 1;
           } else if (*q == '\\' && escapes_plainly(q)) {
             p = q + 2;

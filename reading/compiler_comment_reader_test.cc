@@ -13,7 +13,6 @@
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/rewrite_check_model.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -258,6 +257,79 @@ TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
   }
 }
 
+// Every event a reading tells, in order, as text.
+struct EventLog : ReadingEvents {
+  void Add(char kind, std::uint64_t at) {
+    log += kind + std::to_string(at) + " ";
+  }
+  void CommentOpened(std::uint64_t open, std::uint64_t) { Add('O', open); }
+  void CommentClosed(std::uint64_t, std::uint64_t close) { Add('C', close); }
+  void StarSlashInCode(std::uint64_t slash) { Add('S', slash); }
+  void LiteralCutOff(std::uint64_t where) { Add('X', where); }
+  void LiteralClosed(std::uint64_t quote) {
+    Add('Q', quote);
+    closed.push_back(quote);
+  }
+  // Only those that blanks part from a line end are sure to be told.
+  void BackslashBeforeBlank(std::uint64_t backslash) {
+    std::size_t after = backslash + 1;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
+      ++after;
+    }
+    if (after < text.size() && (text[after] == '\n' || text[after] == '\r')) {
+      Add('B', backslash);
+    }
+  }
+  explicit EventLog(const std::string& text) : text(text) {}
+  const std::string& text;
+  std::string log;
+  std::vector<std::uint64_t> closed;
+};
+
+// Every event, literals closing and backslashes before blanks too, the same
+// from the skipping walk over chunks as one character at a time; and each
+// literal closes where the plain reading closes one.
+TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
+  static const char* const kPieces[] = {
+      "\"",           "'",    "\\",    "\\ ",     "\\\t",     " ",
+      "\t",           "\n",   "\r\n",  "\\\n",    "\\ \n",    "\\\t\r\n",
+      "//",           "/*",   "*/",    "*",       "/",        "x",
+      "1'0",          "R\"(", ")\"",   "R\"a b(", "\x95\x5c", "\x83\x5c ",
+      "\xe8\xa1\xa8", "//**", "\r\n//"};
+  std::mt19937 random(20261224);
+  int closed = 0, blanks = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = RandomPieces(random, kPieces, 30);
+    const SourceEncoding encoding = reading_model::EncodingOf(text);
+    CompilerCommentReader plain(encoding);
+    EventLog expected(text);
+    plain.ReadByteByByte(text.data(), text.data() + text.size(), 0, expected);
+    plain.EndText(expected);
+    CompilerCommentReader chunked(encoding);
+    EventLog got(text);
+    std::size_t start = 0, cut = 1 + static_cast<unsigned>(round) % 23;
+    while (start < text.size()) {
+      const std::size_t length = std::min(cut, text.size() - start);
+      chunked.Read(text.data() + start, text.data() + start + length, start,
+                   got);
+      start += length;
+      cut = cut * 7 % 41 + 1;
+    }
+    chunked.EndText(got);
+    ASSERT_EQ(got.log, expected.log) << ::testing::PrintToString(text);
+    std::vector<std::uint64_t> model_closed;
+    for (const auto& literal :
+         reading_model::Read(text, encoding, false).literals) {
+      if (!literal.cut_off) model_closed.push_back(literal.end);
+    }
+    ASSERT_EQ(got.closed, model_closed) << ::testing::PrintToString(text);
+    closed += !got.closed.empty();
+    blanks += got.log.find('B') != std::string::npos;
+  }
+  EXPECT_GT(closed, 4000);
+  EXPECT_GT(blanks, 5000);
+}
+
 }  // namespace
 
 #ifndef _WIN32
@@ -360,13 +432,12 @@ void AgreeWithGcc(std::mt19937 random, MakeText make_text, bool literals_whole,
   for (int i = 0; i < kTexts; ++i) {
     SourceEncoding generated = i % 3 == 2 ? kSjis : kUtf8;
     std::string text = make_text(random, generated);
-    while (
-        literals_whole &&
-        reading_model::Read(text, rewrite_check_model::EncodingOf(text), false)
-            .literal_cut_off) {
+    while (literals_whole &&
+           reading_model::Read(text, reading_model::EncodingOf(text), false)
+               .literal_cut_off) {
       text = make_text(random, generated);
     }
-    SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+    SourceEncoding encoding = reading_model::EncodingOf(text);
     if (generated == kUtf8) {
       ASSERT_EQ(encoding, kUtf8);
     }

@@ -4,14 +4,14 @@ NestingCheck::NestingCheck(SourceEncoding encoding)
     : nesting(encoding, CommentRule::kNesting), comparison(encoding) {}
 
 void NestingCheck::Feed(char* begin, char* end) {
-  comparison.StartChunk(begin, offset);
+  comparison.StartChunk(begin, end, offset);
   Walk walk;
   walk.comparison = &comparison;
   walk.changes = &changes;
   walk.chunk = begin;
   walk.chunk_offset = offset;
   nesting.Read(begin, end, offset, walk);
-  comparison.EndChunk(end);
+  comparison.EndChunk();
   offset += static_cast<std::uint64_t>(end - begin);
 }
 
@@ -39,7 +39,7 @@ void NestingCheck::Walk::InnerCloser(std::uint64_t slash, std::uint64_t) {
 }
 
 void NestingCheck::Walk::Replace(std::uint64_t at) {
+  comparison->Changing(At(at));
   *At(at) = ' ';
   *changes = true;
-  comparison->OuterChanged();
 }

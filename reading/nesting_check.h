@@ -10,8 +10,9 @@
 // may be written, as RewriteCheck does for the filter's: a C compiler reading
 // the rewritten text must open a comment at the opening '/' of each comment
 // in which the nesting reading replaced a byte, and close it at its closing
-// '/' (CommentComparison). The text's encoding is known by now, from the
-// pass before.
+// '/', with the same rules for the text as it stands and for the rest of the
+// rewritten text (CommentComparison). The text's encoding is known by now,
+// from the pass before.
 //
 // Feed the chunks of the original text in order: each is turned, in place,
 // into the rewritten text. Plain value, no allocation.

@@ -10,6 +10,7 @@
 #include "tests/support/chunks.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
+#include "tests/support/rewrite_check_model.h"
 
 namespace {
 
@@ -127,12 +128,68 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
   }
 }
 
+// The nesting reading's rewrite fails where the result would still break
+// the build, or where the comment it changes ends otherwise in the text as
+// it stands: the offset of the first changed comment's closer that fails,
+// else of the first mark, else of the backslash.
+TEST(NestingReadingTest, CheckFindsWhereTheResultStillBreaks) {
+  struct {
+    const char* name;
+    std::string text;
+    std::uint64_t offset;
+  } cases[] = {
+      {"a spliced closer leaves a stray closer after it",
+       "/* a /* b */ *\\\n/ c */\n", 21},
+      {"the closer in a string that closes", "/*\n/* a */\nputs(\"*/\");\n*/\n",
+       18},
+      {"the closer in a line comment", "/* see /* below */\nint y; // end */\n",
+       34},
+      {"a blank splice in a string", "/* a /* b */ */\ns = \"x\\ \ny\";\n", 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckResult model = rewrite_check_model::CheckNesting(c.text);
+    EXPECT_EQ(model.outcome, CheckResult::kCommentsDiffer);
+    EXPECT_EQ(model.offset, c.offset);
+    for (unsigned seed = 0; seed < 19; ++seed) {
+      const Checked checked = Check(c.text, kUtf8, seed);
+      EXPECT_EQ(checked.result.outcome, CheckResult::kCommentsDiffer);
+      EXPECT_EQ(checked.result.offset, c.offset);
+    }
+  }
+}
+
 // Random texts made of what matters to the reading.
 std::string RandomText(std::mt19937& random) {
-  static const char* const kPieces[] = {
-      "/*", "*/",   "/*",       "*/",           "/",  "*",    "//", "\"", "'",
-      "\\", "\\\n", "\\\r",     "\\\r\n",       "\n", "\r\n", "\r", "x",  " ",
-      "1",  "1'",   "\x95\x5c", "\xe8\xa1\xa8", "e+", "."};
+  static const char* const kPieces[] = {"/*",
+                                        "*/",
+                                        "/*",
+                                        "*/",
+                                        "/",
+                                        "*",
+                                        "//",
+                                        "\"",
+                                        "'",
+                                        "\\",
+                                        "\\\n",
+                                        "\\\r",
+                                        "\\\r\n",
+                                        "\n",
+                                        "\r\n",
+                                        "\r",
+                                        "x",
+                                        " ",
+                                        "1",
+                                        "1'",
+                                        "\x95\x5c",
+                                        "\xe8\xa1\xa8",
+                                        "e+",
+                                        ".",
+                                        "/* a /* b */ c */",
+                                        "\"s\"",
+                                        "'c'",
+                                        "*/*",
+                                        "\\ \n"};
   return RandomPieces(random, kPieces, 40);
 }
 
@@ -143,7 +200,7 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
   int outcomes[4] = {};
   for (int round = 0; round < 30000; ++round) {
     const std::string text = RandomText(random);
-    const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
+    const SourceEncoding encoding = reading_model::EncodingOf(text);
     const unsigned seed = static_cast<unsigned>(round);
     const reading_model::Reading model =
         reading_model::Read(text, encoding, true);
@@ -152,12 +209,7 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
 
     const Checked checked = Check(text, encoding, seed);
     ASSERT_EQ(checked.rewritten, rewritten) << text;
-    CheckResult expected = {CheckResult::kNothingToChange, 0};
-    if (!model.replaced.empty()) {
-      expected = reading_model::Compare(
-          model.comments,
-          reading_model::Read(rewritten, encoding, false).comments);
-    }
+    const CheckResult expected = rewrite_check_model::CheckNesting(text);
     ASSERT_EQ(checked.result.outcome, expected.outcome) << text;
     if (expected.outcome == CheckResult::kCommentNeverCloses ||
         expected.outcome == CheckResult::kCommentsDiffer) {
@@ -170,12 +222,11 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
           << text;
     }
   }
-  // The comparison parts from the rewrite only where a comment never
-  // closes; every other outcome comes up often.
-  EXPECT_EQ(outcomes[CheckResult::kCommentsDiffer], 0);
-  EXPECT_GT(outcomes[CheckResult::kNothingToChange], 1000);
-  EXPECT_GT(outcomes[CheckResult::kSafe], 1000);
-  EXPECT_GT(outcomes[CheckResult::kCommentNeverCloses], 1000);
+  // Every outcome comes up often.
+  for (int count : outcomes) {
+    EXPECT_GT(count, 1000) << outcomes[0] << " " << outcomes[1] << " "
+                           << outcomes[2] << " " << outcomes[3];
+  }
 }
 
 }  // namespace

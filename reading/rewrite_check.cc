@@ -7,15 +7,15 @@ void RewriteCheck::Feed(char* begin, char* end) {
   readings.See(begin, end);
   const std::uint64_t chunk_offset = offset;
   readings.ForEach([&](CommentComparison& reading) {
-    reading.StartChunk(begin, chunk_offset);
+    reading.StartChunk(begin, end, chunk_offset);
   });
   filter.TranslateRange(
       begin, end,
       [&](const char* where, char replacement) {
+        readings.ForEach(
+            [&](CommentComparison& reading) { reading.Changing(where); });
         begin[where - begin] = replacement;
         changes = true;
-        readings.ForEach(
-            [](CommentComparison& reading) { reading.OuterChanged(); });
         return true;
       },
       [&](const char* last_byte, bool opened) {
@@ -30,7 +30,7 @@ void RewriteCheck::Feed(char* begin, char* end) {
           }
         });
       });
-  readings.ForEach([&](CommentComparison& reading) { reading.EndChunk(end); });
+  readings.ForEach([](CommentComparison& reading) { reading.EndChunk(); });
   offset += static_cast<std::uint64_t>(end - begin);
 }
 

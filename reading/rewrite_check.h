@@ -11,7 +11,9 @@
 // text may be written: a C compiler reading the rewritten text must open a
 // comment at the opening '/' of each outermost comment that the rewrite
 // changes (one that holds an inner delimiter) and close it at its closing
-// '/' (CommentComparison). The compiler reads the text in its own encoding
+// '/', where the text as it stands shows a closer of nothing or a cut-off
+// literal; and the rewritten text must read clean (CommentComparison has
+// the rules). The compiler reads the text in its own encoding
 // (EitherEncoding).
 //
 // Feed the chunks of the original text in order: each is turned, in place,

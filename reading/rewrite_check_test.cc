@@ -54,6 +54,36 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
       {"read as shift_jis", "\"\x95\x5c\" /* /* */ */", kSafe, 0},
       {"shift_jis makes the string run on, utf-8 would not",
        "/* \xe8 */ \"\\\" /* /* */ */", kDiffer, 12},
+      // Where the changed comment's "*/" stands in the text as it stands.
+      {"closer in code, closing nothing", "/* a /* b */ */ x", kSafe, 0},
+      {"closer in a literal a line end cuts off", "/* don't /* x */ it's */\n",
+       kSafe, 0},
+      {"closer in a broken raw string", "/* a /* b */ R\"a b */ x\n", kSafe, 0},
+      {"closer in a string that closes", "/* a /* b */ \"*/\" */", kDiffer, 15},
+      {"closer in a line comment", "/* a /* b */ // */\nx", kDiffer, 17},
+      {"closer whose '/' begins a line comment", "/* a /* b */ *//x\n", kDiffer,
+       14},
+      {"closer whose '/' begins a block comment",
+       "/* a /* b */ */\n/* c /* d */ char */*e*/ x;", kDiffer, 35},
+      {"closer in a raw string that closes", "/* a /* b */ R\"(*/)\" */",
+       kDiffer, 17},
+      // What the rewritten text reads as, beyond the changed comments.
+      {"a stray closer stays in code", "x */ /* a /* b */ */", kDiffer, 3},
+      {"a comment open at the end", "/* a /* b */ */ /* c", kDiffer, 16},
+      {"the same cut-off literal before and after", "/* a /* b */ */ 'x\n",
+       kSafe, 0},
+      // A backslash that blanks part from a line end.
+      {"blank splice in a string", "/* a /* b */ */ \"x\\ \n\"", kDiffer, 18},
+      {"blank splice in a line comment", "/* a /* b */ */ // x\\\t\ny", kDiffer,
+       20},
+      {"blank splice after a star in a comment",
+       "/* a /* b */ */ /* x *\\ \n/ */", kDiffer, 22},
+      {"blank splice elsewhere in a comment", "/* a /* b */ */ /* x \\ \n */",
+       kSafe, 0},
+      {"blank splice in a raw string", "/* a /* b */ */ R\"(x\\ \n)\"", kSafe,
+       0},
+      {"a changed comment that fails comes before a mark",
+       "x */ /* a /* b */ \"*/\" */", kDiffer, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,9 +100,11 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
 
 std::string RandomText(std::mt19937& random) {
   static const char* const kPieces[] = {
-      "/*", "*/",       "/*",           "*/",  "/",    "*",  "//", "\"",
-      "'",  "\\",       "\\\n",         "\n",  "\r\n", "\r", "x",  " ",
-      "1",  "\x95\x5c", "\xe8\xa1\xa8", "\x82"};
+      "/*", "*/", "/*", "*/", "/", "*", "//", "\"", "'", "\\", "\\\n", "\n",
+      "\r\n", "\r", "x", " ", "1", "\x95\x5c", "\xe8\xa1\xa8", "\x82",
+      // Whole pieces that read alike before and after a rewrite, and what
+      // the rules after the comparison look at.
+      "/* a /* b */ c */", "\"s\"", "'c'", "*/*", "*//", "\\ \n", "don't"};
   return RandomPieces(random, kPieces, 40);
 }
 
@@ -96,7 +128,10 @@ TEST(RewriteCheckTest, MatchesThePlainFormOnRandomTexts) {
     ASSERT_EQ(fed, rewritten);
     ++outcomes[model.outcome];
   }
-  for (int count : outcomes) EXPECT_GT(count, 1000);
+  for (int count : outcomes) {
+    EXPECT_GT(count, 1000) << outcomes[0] << " " << outcomes[1] << " "
+                           << outcomes[2] << " " << outcomes[3];
+  }
 }
 
 }  // namespace

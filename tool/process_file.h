@@ -16,11 +16,13 @@
 // - a file that reads clean (CleanReading) is left alone: it holds no nest
 //   that breaks a build;
 // - else the filter's rewrite is written, where a C compiler reads each
-//   changed comment as meant (RewriteCheck);
+//   changed comment as meant, each ends where the file as it stands shows a
+//   closer of nothing or a cut-off literal, and the result reads clean, with
+//   no backslash that compilers read apart (RewriteCheck);
 // - else the nesting reading's rewrite, checked the same way (NestingCheck);
 //   a file in which it changes nothing is left alone;
 // - else nothing is written, and the refusal line names the line where the
-//   readings part, or, for a comment that never closes, the line of its
+//   check fails, or, for a comment that never closes, the line of its
 //   innermost opener still open.
 //
 // The file is opened for reading alone and decided on what that stream

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #endif
 
+#include "tests/support/decision_model.h"
 #include "tests/support/random_c_text.h"
-#include "tests/support/reading_model.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
 #include "tests/support/utf16.h"
@@ -156,7 +156,12 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
       "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x82\xcc\x83R\x83\x81\x83\x93"
       "\x83g\x82\xaa\x95\xc2\x82\xb6\x82\xc4\x82\xa2\x82\xdc\x82\xb9"
       "\x82\xf1\x81\x42\n";
-  enum Said { kNothing, kNeverCloses };
+  const std::string differ =
+      "\x8d\x73\x96\xda\x82\xa9\x82\xe7\x81\x41\x82\x62\x83R\x83\x93"
+      "\x83p\x83\x43\x83\x89\x82\xc9\x82\xcd\x83R\x83\x81\x83\x93\x83g"
+      "\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x88\xe1\x82\xc1\x82\xc4\x8c\xa9"
+      "\x82\xa6\x82\xdc\x82\xb7\x81\x42\n";
+  enum Said { kNothing, kNeverCloses, kDiffer };
   struct {
     const char* name;
     std::string before, after;  // after empty: left as it was
@@ -185,8 +190,6 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
        "p = \"conf.d/*.conf\";\n/* a /  b *  c */\n", kNothing, 0},
       {"toggle before a nest", "//*\nf();\n//*/\n/* a /* b */ c */\n",
        "//*\nf();\n//*/\n/* a /  b *  c */\n", kNothing, 0},
-      {"spliced closer", "/* a /* b */ *\\\n/ c */\n",
-       "/* a /  b *  *\\\n/ c */\n", kNothing, 0},
       {"a later nest past a string",
        "/* a /* b */ */\n\"/*\"\n/* c /* d */ */ x\n\"*/\"\n",
        "/* a /  b *  */\n\"/*\"\n/* c /  d *  */ x\n\"*/\"\n", kNothing, 0},
@@ -205,6 +208,10 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
        kNeverCloses, 2},
       {"two banners, cr", "/* old:\r//****\r//  f\r//****\rf(); /* x */\r*/\r",
        "", kNeverCloses, 2},
+      // Refused: both rewrites would leave the build broken elsewhere. Here
+      // both end the comment at the spliced closer and leave " c */" in
+      // code.
+      {"spliced closer", "/* a /* b */ *\\\n/ c */\n", "", kDiffer, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,11 +234,12 @@ TEST_F(ProcessFileTest, ChangesOnlyWhatACompilerFindsBroken) {
       EXPECT_EQ(probe.reads, 1) << "a file of one chunk that reads clean";
       EXPECT_EQ(probe.seeks, 0);
     }
-    EXPECT_EQ(captured.Bytes(), c.said == kNothing
-                                    ? std::string()
-                                    : "\x83t\x83@\x83\x43\x83\x8b " + path +
-                                          refused + std::to_string(c.line) +
-                                          never_closes);
+    EXPECT_EQ(captured.Bytes(),
+              c.said == kNothing
+                  ? std::string()
+                  : "\x83t\x83@\x83\x43\x83\x8b " + path + refused +
+                        std::to_string(c.line) +
+                        (c.said == kDiffer ? differ : never_closes));
   }
 }
 
@@ -269,13 +277,13 @@ void DecideAsThePlainForm(const char* const (&pieces)[kCount],
   int actions[4] = {};
   for (int round = 0; round < 8000; ++round) {
     const std::string text = RandomPieces(random, pieces, 24);
-    const reading_model::Decision model = reading_model::Decide(text);
+    const decision_model::Decision model = decision_model::Decide(text);
     ++actions[model.action];
 
     CapturedOutput captured, expected;
     Console watched(captured.Stream(), ConsoleEncoding::kShiftJis);
     Console told(expected.Stream(), ConsoleEncoding::kShiftJis);
-    if (model.action == reading_model::Decision::kRefuse) {
+    if (model.action == decision_model::Decision::kRefuse) {
       if (model.refusal.outcome == CheckResult::kCommentsDiffer) {
         told.CommentsDiffer(path.c_str(), model.line);
       } else {
@@ -284,7 +292,7 @@ void DecideAsThePlainForm(const char* const (&pieces)[kCount],
     }
     WriteFileBytes(path, text);
     EXPECT_EQ(ProcessFile(path.c_str(), watched),
-              model.action == reading_model::Decision::kRefuse
+              model.action == decision_model::Decision::kRefuse
                   ? FileResult::kRefused
               : model.after != text ? FileResult::kRewritten
                                     : FileResult::kDone);
@@ -302,11 +310,12 @@ void DecideAsThePlainForm(const char* const (&pieces)[kCount],
 
 TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
   static const char* const kPieces[] = {
-      "/*",     "*/",   "/*",       "*/",          "/* a /* b */ c */",
-      "//****", "//*",  "//*/",     "\"d/*.c\"",   "\"*/\"",
-      "//",     "\"",   "'",        "1'0",         "\\\n",
-      "\n",     "\r\n", "\r",       " ",           "x",
-      "*",      "/",    "\x95\x5c", "\xe8\xa1\xa8"};
+      "/*", "*/", "/*", "*/", "/* a /* b */ c */", "//****", "//*", "//*/",
+      "\"d/*.c\"", "\"*/\"", "//", "\"", "'", "1'0", "\\\n", "\n", "\r\n", "\r",
+      " ", "x", "*", "/", "\x95\x5c", "\xe8\xa1\xa8",
+      // What the rules after the comparison look at, and more nests.
+      "*/*", "*//", "\\ \n", "don't", "/* x /* y */ */\n", "/* x /* y */ */\n",
+      "/* c /* d */ e */"};
   DecideAsThePlainForm(kPieces, std::mt19937(1226), dir.PathOf("random.c"),
                        250);
 }
@@ -325,14 +334,32 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFilesWithRawStrings) {
 // text gives as UTF-8, with the same console lines: each decision is made
 // on its units.
 TEST_F(ProcessFileTest, TreatsUtf16FilesAsTheirText) {
-  static const char* const kPieces[] = {"/*",       "*/",   "/* a /* b */ c */",
-                                        "//****",   "//*",  "\"d/*.c\"",
-                                        "\"*/\"",   "//",   "\"",
-                                        "'",        "1'0",  "1'ã'",
-                                        "\\\n",     "\n",   "\r\n",
-                                        " ",        "x",    "*",
-                                        "/",        "â¨¯",  "æ¥",
-                                        "ð", "R\"(", ")\""};
+  static const char* const kPieces[] = {"/*",
+                                        "*/",
+                                        "/* a /* b */ c */",
+                                        "//****",
+                                        "//*",
+                                        "\"d/*.c\"",
+                                        "\"*/\"",
+                                        "//",
+                                        "\"",
+                                        "'",
+                                        "1'0",
+                                        "1'ã'",
+                                        "\\\n",
+                                        "\n",
+                                        "\r\n",
+                                        " ",
+                                        "x",
+                                        "*",
+                                        "/",
+                                        "â¨¯",
+                                        "æ¥",
+                                        "ð",
+                                        "R\"(",
+                                        ")\"",
+                                        "/* x /* y */ */\n",
+                                        "/* x /* y */ */\n"};
   std::mt19937 random(1806);
   const std::string path = dir.PathOf("random.c");
   int changed = 0, refused = 0;

@@ -25,4 +25,17 @@ inline bool PreprocessAll(const std::string& dir, const std::string& list) {
   return std::system(command.c_str()) == 0;
 }
 
+// The same for g++ -fsyntax-only, which compiles and rejects what C++ does
+// not take: each NAME's messages go to NAME.syntax-err and its exit status
+// to NAME.syntax-status.
+inline bool SyntaxCheckAll(const std::string& dir, const std::string& list) {
+  const std::string command =
+      "cd '" + dir +
+      "' && xargs -P 8 -L 1 sh -c 'name=$(eval echo \\$$#); "
+      "g++ -fsyntax-only -x c++ -std=gnu++17 \"$@\".cc "
+      "2> \"$name.syntax-err\"; echo $? > \"$name.syntax-status\"' sh < '" +
+      list + "'";
+  return std::system(command.c_str()) == 0;
+}
+
 #endif  // UNNEST_TESTS_SUPPORT_GCC_PREPROCESS_H_

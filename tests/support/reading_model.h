@@ -2,25 +2,37 @@
 #define UNNEST_TESTS_SUPPORT_READING_MODEL_H_
 
 // For tests: a C compiler's readings of a whole text held in memory, in the
-// plainest form, to hold the chunked readings and the tool's decision
-// against. The text is first turned into characters (Shift_JIS pairs
-// joined, splices removed), then lexed token by token; a raw string is
-// found on the bytes as they stand, and inside a nesting comment the
-// characters go through the filter itself.
+// plainest form, to hold the chunked readings against, and the checks and
+// the tool's decision in their plain forms (rewrite_check_model.h,
+// decision_model.h) with them. The text is first turned into characters
+// (Shift_JIS pairs joined, splices removed), then lexed token by token; a
+// raw string is found on the bytes as they stand, and inside a nesting
+// comment the characters go through the filter itself.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
 #include "reading/compiler_comment_reader.h"
-#include "reading/utf16_units.h"
-#include "tests/support/rewrite_check_model.h"
+#include "reading/utf8_validator.h"
 
 namespace reading_model {
 
-using rewrite_check_model::Comment;
-using rewrite_check_model::kToTheEnd;
+constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
+
+struct Comment {
+  std::uint64_t open;   // the opening '/'
+  std::uint64_t close;  // the closing '/', or kToTheEnd
+  bool changed;
+};
+
+inline SourceEncoding EncodingOf(const std::string& text) {
+  Utf8Validator validator;
+  validator.Feed(text.data(), text.data() + text.size());
+  return validator.Valid() ? SourceEncoding::kUtf8 : SourceEncoding::kShiftJis;
+}
 
 constexpr int kWide = 256;  // any character from 0x80 up
 
@@ -68,6 +80,20 @@ inline std::vector<Character> Characters(const std::string& text,
   return out;
 }
 
+// A string literal, character constant or raw string: the bytes from its
+// opening quote to end, which is its closing quote, or where it is cut off
+// (the line end, the end of the text), or for a raw string whose delimiter
+// broke the next '"' (or the end of the text).
+struct Literal {
+  std::uint64_t quote;
+  std::uint64_t end;
+  bool cut_off;
+
+  bool Holds(std::uint64_t offset) const {
+    return quote < offset && offset < end;
+  }
+};
+
 struct Reading {
   std::vector<Comment> comments;        // block comments, in order
   std::vector<std::uint64_t> replaced;  // nesting only: bytes to a space
@@ -76,6 +102,17 @@ struct Reading {
   bool comment_open_at_end = false;
   // Nesting only: the '/' of the innermost opener open at the end.
   std::uint64_t innermost_open = 0;
+
+  // The '/' of each "*/" in code whose '/' begins no comment.
+  std::vector<std::uint64_t> stray_closers;
+  std::vector<Literal> literals;
+  // Where each literal is cut off: the line end, the byte that breaks a raw
+  // string's delimiter, the end of the text.
+  std::vector<std::uint64_t> cut_offs;
+  // First closer only: each backslash that only blanks part from a line
+  // end, in code, a literal or a line comment, or in a block comment right
+  // after a '*' of it.
+  std::vector<std::uint64_t> blank_splices;
 
   bool Broken() const {
     return star_slash_in_code || literal_cut_off || comment_open_at_end;
@@ -94,6 +131,7 @@ inline std::size_t RawStringEnd(const std::string& text,
       "_{}[]#<>%:;.?*+-/^&|~!=,\"'";
   const std::size_t open = s[quote].where + 1;
   std::size_t end = std::string::npos;  // the closing quote's byte
+  bool broke = false;
   std::size_t paren = open;
   while (paren < text.size() && paren - open < 16 &&
          kDelimiterChars.find(text[paren]) != std::string::npos) {
@@ -104,13 +142,18 @@ inline std::size_t RawStringEnd(const std::string& text,
     const std::size_t found = text.find(closer, paren + 1);
     if (found != std::string::npos) end = found + closer.size() - 1;
   } else if (paren < text.size()) {
-    r->literal_cut_off = true;  // the delimiter broke at paren
+    broke = true;  // the delimiter broke at paren
+    r->literal_cut_off = true;
+    r->cut_offs.push_back(paren);
     end = text.find('"', paren + 1);
   }
   if (end == std::string::npos) {
     r->literal_cut_off = true;
+    r->cut_offs.push_back(text.size());
+    r->literals.push_back({open - 1, text.size(), true});
     return s.size();
   }
+  r->literals.push_back({open - 1, end, broke});
   std::size_t next = quote;
   while (next < s.size() && s[next].where <= end) ++next;
   return next;
@@ -142,12 +185,24 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
            name == "u8R";
   };
 
+  // Whether the character at k is a backslash that only spaces or tabs, at
+  // least one, part from a line end, in the bytes as they stand.
+  auto blank_splice = [&](std::size_t k) {
+    if (s[k].c != '\\') return false;
+    std::size_t b = s[k].where + 1;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\t')) ++b;
+    return b != s[k].where + 1 && b < text.size() &&
+           (text[b] == '\n' || text[b] == '\r');
+  };
+
   Reading r;
   std::size_t i = 0;
   while (i < n) {
     const int c = s[i].c;
     if (c == '/' && at(i + 1) == '/') {
-      while (i < n && !line_end(s[i].c)) ++i;
+      for (; i < n && !line_end(s[i].c); ++i) {
+        if (blank_splice(i)) r.blank_splices.push_back(s[i].where);
+      }
     } else if (c == '/' && at(i + 1) == '*') {
       Comment comment = {s[i].where, kToTheEnd, false};
       std::vector<std::uint64_t> open_stack = {s[i].where};
@@ -172,7 +227,13 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
           }
         }
       } else {
+        // A blank splice right after a '*' of the comment would make a
+        // closer for GCC.
+        const std::size_t body = i;
         for (; i < n; ++i) {
+          if (i > body && s[i - 1].c == '*' && blank_splice(i)) {
+            r.blank_splices.push_back(s[i].where);
+          }
           if (s[i].c == '*' && at(i + 1) == '/') {
             comment.close = s[i + 1].where;
             i += 2;
@@ -188,18 +249,30 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
     } else if (c == '"' && raw_prefix_before(i)) {
       i = RawStringEnd(text, s, i, &r);  // on the bytes as they stand
     } else if (c == '"' || c == '\'') {
+      Literal literal = {s[i].where, text.size(), true};
       ++i;
       for (;;) {
         if (i == n || line_end(s[i].c)) {
           r.literal_cut_off = true;
+          if (i < n) literal.end = s[i].where;
+          r.cut_offs.push_back(literal.end);
           break;
         }
         if (s[i].c == c) {
+          literal.end = s[i].where;
+          literal.cut_off = false;
           ++i;
           break;
         }
-        i += s[i].c == '\\' && i + 1 < n && !line_end(s[i + 1].c) ? 2 : 1;
+        // Any backslash, the escaped one too: splices come before escapes.
+        if (blank_splice(i)) r.blank_splices.push_back(s[i].where);
+        if (s[i].c == '\\' && i + 1 < n && !line_end(s[i + 1].c)) {
+          ++i;
+          if (blank_splice(i)) r.blank_splices.push_back(s[i].where);
+        }
+        ++i;
       }
+      r.literals.push_back(literal);
     } else if (digit(c) || (c == '.' && digit(at(i + 1)))) {
       i += c == '.' ? 2 : 1;  // a pp-number, whole
       for (;;) {
@@ -226,7 +299,9 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       if (c == '*' && at(i + 1) == '/' && at(i + 2) != '*' &&
           at(i + 2) != '/') {
         r.star_slash_in_code = true;
+        r.stray_closers.push_back(s[i + 1].where);
       }
+      if (blank_splice(i)) r.blank_splices.push_back(s[i].where);
       ++i;
     }
   }
@@ -241,22 +316,6 @@ inline std::string NestingRewrite(const std::string& text,
   return out;
 }
 
-using rewrite_check_model::Compare;
-
-// What the tool does with a whole file.
-struct Decision {
-  enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
-  Action action = kLeave;
-  // The step that decided: the filter changes nothing, the file reads
-  // clean, the filter's rewrite, the nesting reading changes nothing, its
-  // rewrite, or the refusal.
-  enum Step { kNoChange, kClean, kFilter, kNoNest, kNesting, kRefused };
-  Step step = kNoChange;
-  std::string after;                              // the file afterwards
-  CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
-  std::uint64_t line = 0;                         // for kRefuse
-};
-
 inline std::uint64_t LineOf(const std::string& text, std::uint64_t offset) {
   std::uint64_t line = 1;
   for (std::uint64_t i = 0; i < offset; ++i) {
@@ -264,68 +323,6 @@ inline std::uint64_t LineOf(const std::string& text, std::uint64_t offset) {
     if (text[i] == '\r') ++line;
   }
   return line;
-}
-
-inline Decision Decide(const std::string& text) {
-  Decision d;
-  d.after = text;
-  std::vector<Comment> outermost;
-  const std::string filtered = rewrite_check_model::Rewrite(text, &outermost);
-  if (filtered == text) return d;
-  const SourceEncoding encoding = rewrite_check_model::EncodingOf(text);
-  d.step = Decision::kClean;
-  if (!Read(text, encoding, false).Broken()) return d;
-  d.step = Decision::kFilter;
-  if (Compare(outermost, Read(filtered, encoding, false).comments).outcome ==
-      CheckResult::kSafe) {
-    d.action = Decision::kWriteFilterRewrite;
-    d.after = filtered;
-    return d;
-  }
-  d.step = Decision::kNoNest;
-  const Reading nesting = Read(text, encoding, true);
-  if (nesting.replaced.empty()) return d;
-  d.step = Decision::kNesting;
-  const std::string rewritten = NestingRewrite(text, nesting);
-  d.refusal =
-      Compare(nesting.comments, Read(rewritten, encoding, false).comments);
-  if (d.refusal.outcome == CheckResult::kSafe) {
-    d.action = Decision::kWriteNestingRewrite;
-    d.after = rewritten;
-    return d;
-  }
-  d.action = Decision::kRefuse;
-  d.step = Decision::kRefused;
-  if (d.refusal.outcome == CheckResult::kCommentNeverCloses) {
-    d.refusal.offset = nesting.innermost_open;
-  }
-  d.line = LineOf(text, d.refusal.offset);
-  return d;
-}
-
-// What the tool does with a whole file in any form: a UTF-16 file is
-// decided on its units, one character a unit (below 0x80 itself, any other
-// a letter), and each replacement lands on the byte of its unit that holds
-// the character.
-inline Decision DecideFile(const std::string& bytes) {
-  const SourceForm form = FormOf(bytes.data(), bytes.data() + bytes.size());
-  if (form == SourceForm::kBytes) return Decide(bytes);
-  std::string units;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    const unsigned first = static_cast<unsigned char>(bytes[i]);
-    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
-    const unsigned unit = form == SourceForm::kUtf16BigEndian
-                              ? first * 256 + second
-                              : second * 256 + first;
-    units += static_cast<char>(unit < 0x80 ? unit : 0x80);
-  }
-  Decision d = Decide(units);
-  std::string after = bytes;
-  for (std::size_t u = 0; u < units.size(); ++u) {
-    if (d.after[u] != units[u]) after[FileOffsetOf(form, u)] = d.after[u];
-  }
-  d.after = after;
-  return d;
 }
 
 }  // namespace reading_model

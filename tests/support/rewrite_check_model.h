@@ -1,29 +1,26 @@
 #ifndef UNNEST_TESTS_SUPPORT_REWRITE_CHECK_MODEL_H_
 #define UNNEST_TESTS_SUPPORT_REWRITE_CHECK_MODEL_H_
 
-// For tests: the check in its plainest form, on a whole text held in
-// memory, to hold RewriteCheck against. The filter runs byte by byte, the
-// compiler's reading one character at a time over the rewritten text, and
-// the comments are matched up by searching lists.
+// For tests: the checks of a rewrite in their plainest form, on whole texts
+// held in memory, to hold RewriteCheck and NestingCheck against. The filter
+// runs byte by byte; both texts, as they stand and rewritten, are read
+// whole by the plain reading (reading_model.h), and what the rules ask is
+// looked up in its lists.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
-#include "reading/compiler_comment_reader.h"
-#include "reading/rewrite_check.h"
-#include "reading/utf8_validator.h"
+#include "reading/comment_comparison.h"
+#include "tests/support/reading_model.h"
 
 namespace rewrite_check_model {
 
-constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
-
-struct Comment {
-  std::uint64_t open;   // the opening '/'
-  std::uint64_t close;  // the closing '/', or kToTheEnd
-  bool changed;
-};
+using reading_model::Comment;
+using reading_model::EncodingOf;
+using reading_model::kToTheEnd;
 
 // The filter's result, and its outermost comments.
 inline std::string Rewrite(const std::string& text,
@@ -43,24 +40,29 @@ inline std::string Rewrite(const std::string& text,
   return rewritten;
 }
 
-inline SourceEncoding EncodingOf(const std::string& text) {
-  Utf8Validator validator;
-  validator.Feed(text.data(), text.data() + text.size());
-  return validator.Valid() ? SourceEncoding::kUtf8 : SourceEncoding::kShiftJis;
-}
-
 // A C compiler's comments in a text.
 inline std::vector<Comment> CompilerComments(const std::string& text) {
-  std::vector<Comment> comments;
-  CompilerCommentReader reader(EncodingOf(text));
-  CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
-    comments.push_back({open, close, false});
-  });
-  reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, events);
-  if (reader.InBlockComment()) {
-    comments.push_back({reader.CommentStart(), kToTheEnd, false});
+  return reading_model::Read(text, EncodingOf(text), false).comments;
+}
+
+// What a compiler makes of one changed comment in the rewritten text:
+// kSafe where it opens and closes a comment at the same places.
+inline CheckResult CompareOne(const Comment& comment,
+                              const std::vector<Comment>& compiler) {
+  const Comment* match = nullptr;
+  for (const Comment& seen : compiler) {
+    if (seen.open == comment.open) match = &seen;
   }
-  return comments;
+  if (match == nullptr) return {CheckResult::kCommentsDiffer, comment.open};
+  if (match->close == comment.close) {
+    if (comment.close == kToTheEnd) {
+      return {CheckResult::kCommentNeverCloses, comment.open};
+    }
+    return {CheckResult::kSafe, 0};
+  }
+  std::uint64_t earlier =
+      match->close < comment.close ? match->close : comment.close;
+  return {CheckResult::kCommentsDiffer, earlier};
 }
 
 // The comparison of a rewrite's changed comments with a compiler's comments
@@ -70,29 +72,85 @@ inline CheckResult Compare(const std::vector<Comment>& rewrite,
                            const std::vector<Comment>& compiler) {
   for (const Comment& comment : rewrite) {
     if (!comment.changed) continue;
-    const Comment* match = nullptr;
-    for (const Comment& seen : compiler) {
-      if (seen.open == comment.open) match = &seen;
-    }
-    if (match == nullptr) return {CheckResult::kCommentsDiffer, comment.open};
-    if (match->close == comment.close) {
-      if (comment.close == kToTheEnd) {
-        return {CheckResult::kCommentNeverCloses, comment.open};
-      }
-      continue;
-    }
-    std::uint64_t earlier =
-        match->close < comment.close ? match->close : comment.close;
-    return {CheckResult::kCommentsDiffer, earlier};
+    const CheckResult one = CompareOne(comment, compiler);
+    if (one.outcome != CheckResult::kSafe) return one;
   }
   return {CheckResult::kSafe, 0};
 }
 
+// Whether, in the text as it stands, a changed comment's closing '/' is
+// where a nest broke the build: the '/' of a "*/" in code that closes
+// nothing, or inside a literal cut off (or a raw string whose delimiter
+// broke).
+inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
+                                     std::uint64_t close) {
+  const auto& strays = as_it_stands.stray_closers;
+  if (std::find(strays.begin(), strays.end(), close) != strays.end()) {
+    return true;
+  }
+  for (const reading_model::Literal& literal : as_it_stands.literals) {
+    if (literal.cut_off && literal.Holds(close)) return true;
+  }
+  return false;
+}
+
+// The whole check of a rewrite of text into rewritten, whose comments are
+// `rewrite` (those it changed marked): each changed comment in order, as a
+// compiler reads it in the rewritten text and where it closes in the text
+// as it stands; then the first mark of a broken nest in the rewritten text
+// (a cut-off literal only where the text as it stands has none at the same
+// offset); then the first backslash that GCC and MSVC read apart.
+inline CheckResult CheckRewrite(const std::string& text,
+                                const std::string& rewritten,
+                                const std::vector<Comment>& rewrite) {
+  const SourceEncoding encoding = EncodingOf(text);
+  const reading_model::Reading before =
+      reading_model::Read(text, encoding, false);
+  const reading_model::Reading after =
+      reading_model::Read(rewritten, encoding, false);
+  for (const Comment& comment : rewrite) {
+    if (!comment.changed) continue;
+    const CheckResult one = CompareOne(comment, after.comments);
+    if (one.outcome != CheckResult::kSafe) return one;
+    if (!ClosesWhereTheBuildBroke(before, comment.close)) {
+      return {CheckResult::kCommentsDiffer, comment.close};
+    }
+  }
+  std::vector<std::uint64_t> marks = after.stray_closers;
+  for (std::uint64_t cut : after.cut_offs) {
+    if (std::find(before.cut_offs.begin(), before.cut_offs.end(), cut) ==
+        before.cut_offs.end()) {
+      marks.push_back(cut);
+    }
+  }
+  if (after.comment_open_at_end) marks.push_back(after.comments.back().open);
+  if (!marks.empty()) {
+    return {CheckResult::kCommentsDiffer,
+            *std::min_element(marks.begin(), marks.end())};
+  }
+  if (!after.blank_splices.empty()) {
+    return {CheckResult::kCommentsDiffer,
+            *std::min_element(after.blank_splices.begin(),
+                              after.blank_splices.end())};
+  }
+  return {CheckResult::kSafe, 0};
+}
+
+// The check of the filter's rewrite.
 inline CheckResult Check(const std::string& text) {
   std::vector<Comment> outermost;
   const std::string rewritten = Rewrite(text, &outermost);
   if (rewritten == text) return {CheckResult::kNothingToChange, 0};
-  return Compare(outermost, CompilerComments(rewritten));
+  return CheckRewrite(text, rewritten, outermost);
+}
+
+// The check of the nesting reading's rewrite.
+inline CheckResult CheckNesting(const std::string& text) {
+  const reading_model::Reading nesting =
+      reading_model::Read(text, EncodingOf(text), true);
+  if (nesting.replaced.empty()) return {CheckResult::kNothingToChange, 0};
+  return CheckRewrite(text, reading_model::NestingRewrite(text, nesting),
+                      nesting.comments);
 }
 
 }  // namespace rewrite_check_model

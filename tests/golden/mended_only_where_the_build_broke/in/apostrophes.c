@@ -1,0 +1,2 @@
+/* Don't /* x */ it's */
+int y;

@@ -1,0 +1,3 @@
+/* a /* b */ */
+int x; // note \ 
+int y;

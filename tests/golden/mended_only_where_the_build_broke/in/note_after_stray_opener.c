@@ -1,0 +1,3 @@
+/* see /* below */
+int a = 2, b = a *// note
+3;

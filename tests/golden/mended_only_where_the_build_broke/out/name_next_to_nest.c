@@ -1,0 +1,2 @@
+/* old: /  x *  */
+void f(char */*buf*/, int n);

@@ -1,0 +1,95 @@
+#ifndef UNNEST_TESTS_SUPPORT_DECISION_MODEL_H_
+#define UNNEST_TESTS_SUPPORT_DECISION_MODEL_H_
+
+// For tests: what the tool does with a whole file, in the plainest form, to
+// hold ProcessFile against: the plain readings (reading_model.h) and the
+// plain checks (rewrite_check_model.h), pass by pass in the tool's order.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reading/utf16_units.h"
+#include "tests/support/reading_model.h"
+#include "tests/support/rewrite_check_model.h"
+
+namespace decision_model {
+
+struct Decision {
+  enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
+  Action action = kLeave;
+  // The step that decided: the filter changes nothing, the file reads
+  // clean, the filter's rewrite, the nesting reading changes nothing, its
+  // rewrite, or the refusal.
+  enum Step { kNoChange, kClean, kFilter, kNoNest, kNesting, kRefused };
+  Step step = kNoChange;
+  std::string after;                              // the file afterwards
+  CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
+  std::uint64_t line = 0;                         // for kRefuse
+};
+
+inline Decision Decide(const std::string& text) {
+  Decision d;
+  d.after = text;
+  std::vector<reading_model::Comment> outermost;
+  const std::string filtered = rewrite_check_model::Rewrite(text, &outermost);
+  if (filtered == text) return d;
+  const SourceEncoding encoding = reading_model::EncodingOf(text);
+  d.step = Decision::kClean;
+  if (!reading_model::Read(text, encoding, false).Broken()) return d;
+  d.step = Decision::kFilter;
+  if (rewrite_check_model::CheckRewrite(text, filtered, outermost).outcome ==
+      CheckResult::kSafe) {
+    d.action = Decision::kWriteFilterRewrite;
+    d.after = filtered;
+    return d;
+  }
+  d.step = Decision::kNoNest;
+  const reading_model::Reading nesting =
+      reading_model::Read(text, encoding, true);
+  if (nesting.replaced.empty()) return d;
+  d.step = Decision::kNesting;
+  const std::string rewritten = reading_model::NestingRewrite(text, nesting);
+  d.refusal =
+      rewrite_check_model::CheckRewrite(text, rewritten, nesting.comments);
+  if (d.refusal.outcome == CheckResult::kSafe) {
+    d.action = Decision::kWriteNestingRewrite;
+    d.after = rewritten;
+    return d;
+  }
+  d.action = Decision::kRefuse;
+  d.step = Decision::kRefused;
+  if (d.refusal.outcome == CheckResult::kCommentNeverCloses) {
+    d.refusal.offset = nesting.innermost_open;
+  }
+  d.line = reading_model::LineOf(text, d.refusal.offset);
+  return d;
+}
+// What the tool does with a whole file in any form: a UTF-16 file is
+// decided on its units, one character a unit (below 0x80 itself, any other
+// a letter), and each replacement lands on the byte of its unit that holds
+// the character.
+inline Decision DecideFile(const std::string& bytes) {
+  const SourceForm form = FormOf(bytes.data(), bytes.data() + bytes.size());
+  if (form == SourceForm::kBytes) return Decide(bytes);
+  std::string units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = static_cast<unsigned char>(bytes[i]);
+    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = form == SourceForm::kUtf16BigEndian
+                              ? first * 256 + second
+                              : second * 256 + first;
+    units += static_cast<char>(unit < 0x80 ? unit : 0x80);
+  }
+  Decision d = Decide(units);
+  std::string after = bytes;
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    if (d.after[u] != units[u]) after[FileOffsetOf(form, u)] = d.after[u];
+  }
+  d.after = after;
+  return d;
+}
+
+}  // namespace decision_model
+
+#endif  // UNNEST_TESTS_SUPPORT_DECISION_MODEL_H_
