@@ -1,9 +1,10 @@
 #ifndef UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
 #define UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
 
-// The speed of CompilerCommentReader::Read(): each 64-byte block of a chunk
-// is classified once into masks of the bytes a state may stop at, and each
-// state visits only the set bits it needs. The rules stay in
+// The speed of CompilerCommentReader::Read(): the chunk is read in 64-byte
+// blocks, each classified into masks of the bytes a state may stop at, one
+// mask per class, computed once a block and only when a state asks for it;
+// each state visits only the set bits it needs. The rules stay in
 // compiler_comment_reader.h: where a stop needs them, the byte goes to the
 // lexer's Step(), and every comment or literal opened or closed here goes
 // through one of its named moves.
@@ -12,26 +13,145 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define UNNEST_BLOCKS_AVX2 1
+#endif
+
 #include "reading/compiler_comment_reader.h"
+
+// Whether the processor has AVX2, for the walk to classify 32 bytes a load.
+extern const bool kBlocksUseAvx2;
+
+namespace block_classes {
 
 constexpr std::size_t kBlockSize = 64;
 
-// The bytes of one block by class: bit i of a mask stands for byte i.
-struct BlockClasses {
-  std::uint64_t code;      // '/', '"', '\'' and '\\': where a run of code stops
-  std::uint64_t line_end;  // LF and CR
-  std::uint64_t star;      // '*'
-  std::uint64_t high;      // from 0x80 up
+// The classes, as bits of a set.
+enum : unsigned {
+  kCode = 1,     // '/', '"', '\'' and '\\': where a run of code stops
+  kLineEnd = 2,  // LF and CR
+  kStar = 4,     // '*'
+  kHigh = 8,     // from 0x80 up
 };
 
-// Classifies [p, end), at most max blocks of it, into out; a last block
-// shorter than 64 bytes has no bit past its end. Returns the blocks
-// classified. Four 16-byte loads a block with SSE2; on x86-64 two 32-byte
-// loads where the processor has AVX2.
-std::size_t ClassifyBlocks(const unsigned char* p, const unsigned char* end,
-                           BlockClasses* out, std::size_t max);
+inline std::uint64_t Bits(int movemask) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));
+}
 
-template <typename Listener>
+// Each class's mask of the 64 bytes at p: bit i stands for byte i.
+#if defined(__SSE2__)
+struct Sse2 {
+  static __m128i Load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static __m128i Is(__m128i bytes, char c) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+  }
+  template <typename Hits>
+  static std::uint64_t Mask(const unsigned char* p, Hits hits) {
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      mask |= Bits(_mm_movemask_epi8(hits(Load(p + 16 * part)))) << (16 * part);
+    }
+    return mask;
+  }
+  static std::uint64_t Code(const unsigned char* p) {
+    return Mask(p, [](__m128i b) {
+      return _mm_or_si128(_mm_or_si128(Is(b, '/'), Is(b, '"')),
+                          _mm_or_si128(Is(b, '\''), Is(b, '\\')));
+    });
+  }
+  static std::uint64_t LineEnd(const unsigned char* p) {
+    return Mask(
+        p, [](__m128i b) { return _mm_or_si128(Is(b, '\n'), Is(b, '\r')); });
+  }
+  static std::uint64_t Star(const unsigned char* p) {
+    return Mask(p, [](__m128i b) { return Is(b, '*'); });
+  }
+  static std::uint64_t High(const unsigned char* p) {
+    return Mask(p, [](__m128i b) { return b; });  // movemask takes bit 7
+  }
+};
+using Plain = Sse2;
+#else
+struct Bytes {
+  template <typename Is>
+  static std::uint64_t Mask(const unsigned char* p, Is is) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < kBlockSize; ++i) {
+      if (is(p[i])) mask |= std::uint64_t{1} << i;
+    }
+    return mask;
+  }
+  static std::uint64_t Code(const unsigned char* p) {
+    return Mask(p, [](unsigned char b) {
+      return b == '/' || b == '"' || b == '\'' || b == '\\';
+    });
+  }
+  static std::uint64_t LineEnd(const unsigned char* p) {
+    return Mask(p, [](unsigned char b) { return b == '\n' || b == '\r'; });
+  }
+  static std::uint64_t Star(const unsigned char* p) {
+    return Mask(p, [](unsigned char b) { return b == '*'; });
+  }
+  static std::uint64_t High(const unsigned char* p) {
+    return Mask(p, [](unsigned char b) { return b >= 0x80; });
+  }
+};
+using Plain = Bytes;
+#endif
+
+#if defined(UNNEST_BLOCKS_AVX2)
+// No lambdas here: they would not take the functions' target.
+struct Avx2 {
+  __attribute__((target("avx2"))) static __m256i Load(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  __attribute__((target("avx2"))) static __m256i Is(__m256i bytes, char c) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t Join(__m256i low,
+                                                            __m256i high) {
+    return Bits(_mm256_movemask_epi8(low)) | Bits(_mm256_movemask_epi8(high))
+                                                 << 32;
+  }
+  __attribute__((target("avx2"))) static __m256i CodeHits(__m256i b) {
+    return _mm256_or_si256(_mm256_or_si256(Is(b, '/'), Is(b, '"')),
+                           _mm256_or_si256(Is(b, '\''), Is(b, '\\')));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t Code(
+      const unsigned char* p) {
+    return Join(CodeHits(Load(p)), CodeHits(Load(p + 32)));
+  }
+  __attribute__((target("avx2"))) static __m256i LineEndHits(__m256i b) {
+    return _mm256_or_si256(Is(b, '\n'), Is(b, '\r'));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t LineEnd(
+      const unsigned char* p) {
+    return Join(LineEndHits(Load(p)), LineEndHits(Load(p + 32)));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t Star(
+      const unsigned char* p) {
+    return Join(Is(Load(p), '*'), Is(Load(p + 32), '*'));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t High(
+      const unsigned char* p) {
+    return Join(Load(p), Load(p + 32));
+  }
+};
+#endif
+
+}  // namespace block_classes
+
+// The walk is inlined whole into its entry, so that with AVX2 the
+// classification inlines into it too.
+#define UNNEST_WALK_INLINE inline __attribute__((always_inline))
+
+template <typename Listener, typename Classes>
 class CompilerCommentReader::BlockWalk {
  public:
   BlockWalk(CompilerCommentReader& reader, const unsigned char* begin,
@@ -41,12 +161,13 @@ class CompilerCommentReader::BlockWalk {
         begin(begin),
         stop(stop),
         base(base),
-        window_start(begin),
+        at(begin),
         lead_bytes(reader.encoding == SourceEncoding::kShiftJis
                        ? ~std::uint64_t{0}
-                       : 0) {}
+                       : 0),
+        lead_class(lead_bytes != 0 ? unsigned{block_classes::kHigh} : 0u) {}
 
-  void Run() {
+  UNNEST_WALK_INLINE void Run() {
     const unsigned char* p = begin;
     while (p != stop) {
       if (reader.CharacterPending()) {
@@ -61,8 +182,7 @@ class CompilerCommentReader::BlockWalk {
           p = InLineComment(p);
           break;
         case kBlock:
-          p = reader.rule == CommentRule::kFirstCloser ? InBlockComment(p)
-                                                       : InNestingComment(p);
+          p = InBlockComment(p);
           break;
         case kString:
           p = InLiteral<'"'>(p);
@@ -82,54 +202,86 @@ class CompilerCommentReader::BlockWalk {
   }
 
  private:
-  static constexpr std::size_t kWindow = 16;  // blocks classified at once
+  static constexpr std::size_t kBlockSize = block_classes::kBlockSize;
 
   std::uint64_t OffsetOf(const unsigned char* p) const {
     return base + reinterpret_cast<std::uintptr_t>(p);
   }
-  // The byte at p goes to the lexer; returns the one after it.
-  const unsigned char* StepOver(const unsigned char* p) {
+  // The byte at p goes to the lexer; returns the one after it. Kept out of
+  // the walk's loops, which it would only make larger.
+  __attribute__((noinline)) const unsigned char* StepOver(
+      const unsigned char* p) {
     reader.Step(*p, OffsetOf(p), listener);
     return p + 1;
   }
 
-  // The first byte from p on whose bit select(classes) sets, or stop. Blocks
-  // stand at multiples of 64 from the chunk's start, each classified once.
-  template <typename Select>
-  const unsigned char* Next(const unsigned char* p, Select select) {
-    std::size_t index = static_cast<std::size_t>(p - window_start) / kBlockSize;
-    if (index >= window_count) {
-      if (p >= stop) return stop;
-      window_start =
-          begin + static_cast<std::size_t>(p - begin) / kBlockSize * kBlockSize;
-      window_count = ClassifyBlocks(window_start, stop, window, kWindow);
-      index = 0;
-    }
-    const unsigned shift = static_cast<unsigned>(p - window_start) % kBlockSize;
-    std::uint64_t bits = select(window[index]) & (~std::uint64_t{0} << shift);
-    while (bits == 0) {
-      if (++index == window_count) {
-        const unsigned char* next = window_start + window_count * kBlockSize;
-        if (next >= stop) return stop;
-        window_start = next;
-        window_count = ClassifyBlocks(window_start, stop, window, kWindow);
-        index = 0;
+  // The masks of `need` for the block at `at`, those not yet computed.
+  UNNEST_WALK_INLINE void Classify(unsigned need) {
+    const unsigned missing = need & ~have;
+    if (missing == 0) return;
+    // A last block shorter than 64 bytes is read as the 64 bytes that end
+    // at stop, its masks shifted down; in a range shorter than a block,
+    // from a copy padded with a byte of no class.
+    const unsigned char* bytes = at;
+    unsigned shift = 0;
+    if (stop - at < static_cast<std::ptrdiff_t>(kBlockSize)) {
+      if (stop - begin >= static_cast<std::ptrdiff_t>(kBlockSize)) {
+        bytes = stop - kBlockSize;
+        shift = static_cast<unsigned>(at - bytes);
+      } else {
+        if (!tail_copied) {
+          const std::size_t size = static_cast<std::size_t>(stop - at);
+          std::memcpy(tail, at, size);
+          std::memset(tail + size, 0, kBlockSize - size);
+          tail_copied = true;
+        }
+        bytes = tail;
       }
-      bits = select(window[index]);
     }
-    return window_start + index * kBlockSize +
-           static_cast<unsigned>(__builtin_ctzll(bits));
+    if (missing & block_classes::kCode) code = Classes::Code(bytes) >> shift;
+    if (missing & block_classes::kLineEnd) {
+      line_end = Classes::LineEnd(bytes) >> shift;
+    }
+    if (missing & block_classes::kStar) star = Classes::Star(bytes) >> shift;
+    if (missing & block_classes::kHigh) high = Classes::High(bytes) >> shift;
+    have |= missing;
+  }
+
+  // The first byte from p on whose bit select() sets, or stop, with the
+  // classes `need` that select() reads. Blocks stand at multiples of 64
+  // from the chunk's start.
+  template <typename Select>
+  UNNEST_WALK_INLINE const unsigned char* Next(const unsigned char* p,
+                                               unsigned need, Select select) {
+    if (static_cast<std::size_t>(p - at) >= kBlockSize) {
+      if (p >= stop) return stop;
+      at =
+          begin + static_cast<std::size_t>(p - begin) / kBlockSize * kBlockSize;
+      have = 0;
+    }
+    Classify(need);
+    std::uint64_t bits =
+        select() & (~std::uint64_t{0} << static_cast<unsigned>(p - at));
+    while (bits == 0) {
+      at += kBlockSize;
+      have = 0;
+      if (at >= stop) return stop;
+      Classify(need);
+      bits = select();
+    }
+    return at + static_cast<unsigned>(__builtin_ctzll(bits));
   }
 
   // Code runs to a '/', a quote, a backslash or, in Shift_JIS, a lead byte.
-  // A "//" or "/*" is taken whole, a quote goes to the lexer's rule for code
-  // with the state the run before it leaves, and any other stop is stepped.
-  const unsigned char* InCode(const unsigned char* p) {
+  // A "//" or "/*" is taken whole, and so is the comment behind it; a quote
+  // goes to the lexer's rule for code with the state the run before it
+  // leaves, and an ordinary literal is read on here; any other stop is
+  // stepped. Returns where the state leaves code.
+  UNNEST_WALK_INLINE const unsigned char* InCode(const unsigned char* p) {
     const unsigned char* from = p;
     for (;;) {
-      const unsigned char* q = Next(from, [&](const BlockClasses& b) {
-        return b.code | (b.high & lead_bytes);
-      });
+      const unsigned char* q = Next(from, block_classes::kCode | lead_class,
+                                    [&] { return code | (high & lead_bytes); });
       if (q == stop) {
         if (q != p) reader.ReadCodeRun(p, q);
         return stop;
@@ -142,17 +294,27 @@ class CompilerCommentReader::BlockWalk {
       if (c == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
         if (q[1] == '/') {
           reader.OpenLineComment(OffsetOf(q));
+          p = InLineComment(q + 2);
         } else {
           reader.OpenBlockComment(OffsetOf(q), OffsetOf(q + 1), listener);
+          p = InBlockComment(q + 2);
         }
-        return q + 2;
-      }
-      if (q != p) reader.ReadCodeRun(p, q);
-      if (c == '"' || c == '\'') {
+      } else {
+        if (q != p) reader.ReadCodeRun(p, q);
+        if (c != '"' && c != '\'') return StepOver(q);
         reader.Code(c, OffsetOf(q));
-        return q + 1;
+        if (reader.lexer == kString) {
+          p = InLiteral<'"'>(q + 1);
+        } else if (reader.lexer == kChar) {
+          p = InLiteral<'\''>(q + 1);
+        } else {
+          return q + 1;  // a raw string, or a quote in a number
+        }
       }
-      return StepOver(q);
+      if (p == stop || reader.lexer != kCode || reader.CharacterPending()) {
+        return p;
+      }
+      from = p;
     }
   }
 
@@ -162,10 +324,11 @@ class CompilerCommentReader::BlockWalk {
   // line end is looked at, and only where that byte is a backslash, or the
   // chunk ends first, is the end of the comment stepped through, from the
   // start of its last character.
-  const unsigned char* InLineComment(const unsigned char* p) {
+  UNNEST_WALK_INLINE const unsigned char* InLineComment(
+      const unsigned char* p) {
     for (;;) {
       const unsigned char* e =
-          Next(p, [](const BlockClasses& b) { return b.line_end; });
+          Next(p, block_classes::kLineEnd, [&] { return line_end; });
       if (e != p && (e[-1] == '\\' || e == stop)) {
         const unsigned char* last = LastCharacter(p, e);
         while (last != e) last = StepOver(last);
@@ -197,11 +360,16 @@ class CompilerCommentReader::BlockWalk {
   }
 
   // With the first-closer rule only the last '*' of a run matters, and the
-  // byte after it: a '/' closes, a backslash may splice.
-  const unsigned char* InBlockComment(const unsigned char* p) {
+  // byte after it: a '/' closes, a backslash may splice. With the nesting
+  // rule, with neither matcher part way, only a '/' or a '*' matters, and
+  // neither is part of a pair or of a splice. Returns where the comment
+  // closes or has to be stepped.
+  UNNEST_WALK_INLINE const unsigned char* InBlockComment(
+      const unsigned char* p) {
+    if (reader.rule == CommentRule::kNesting) return InNestingComment(p);
     for (;;) {
-      const unsigned char* q = Next(
-          p, [](const BlockClasses& b) { return b.star & ~(b.star >> 1); });
+      const unsigned char* q =
+          Next(p, block_classes::kStar, [&] { return star & ~(star >> 1); });
       if (q == stop) return stop;
       const unsigned char* after = q + 1;
       if (after == stop) return StepOver(q);
@@ -213,14 +381,13 @@ class CompilerCommentReader::BlockWalk {
       p = after;  // past the '*', or its run goes on in the next block
     }
   }
-
-  // With the nesting rule, with neither matcher part way, only a '/' or a
-  // '*' matters, and neither is part of a pair or of a splice.
-  const unsigned char* InNestingComment(const unsigned char* p) {
+  UNNEST_WALK_INLINE const unsigned char* InNestingComment(
+      const unsigned char* p) {
     if (reader.open_partial || reader.close_partial) return StepOver(p);
     for (;;) {
       const unsigned char* q =
-          Next(p, [](const BlockClasses& b) { return b.code | b.star; });
+          Next(p, block_classes::kCode | block_classes::kStar,
+               [&] { return code | star; });
       if (q == stop) return stop;
       if (*q == '/' || *q == '*') return StepOver(q);
       p = q + 1;
@@ -229,13 +396,14 @@ class CompilerCommentReader::BlockWalk {
 
   // A literal runs to its quote, a backslash, a line end or, in Shift_JIS, a
   // lead byte. A backslash before an ASCII character that is neither a line
-  // end nor a backslash takes it along.
+  // end nor a backslash takes it along. Returns where it closes or has to
+  // be stepped.
   template <char kQuote>
-  const unsigned char* InLiteral(const unsigned char* p) {
+  UNNEST_WALK_INLINE const unsigned char* InLiteral(const unsigned char* p) {
     for (;;) {
-      const unsigned char* q = Next(p, [&](const BlockClasses& b) {
-        return b.code | b.line_end | (b.high & lead_bytes);
-      });
+      const unsigned char* q =
+          Next(p, block_classes::kCode | block_classes::kLineEnd | lead_class,
+               [&] { return code | line_end | (high & lead_bytes); });
       if (q == stop) return stop;
       const unsigned char c = *q;
       if (c == static_cast<unsigned char>(kQuote)) {
@@ -271,23 +439,58 @@ class CompilerCommentReader::BlockWalk {
   const unsigned char* const begin;
   const unsigned char* const stop;
   const std::uint64_t base;  // the offset of a byte is base plus its address
-  // The blocks classified last: window_count of them from window_start.
-  const unsigned char* window_start;
-  std::size_t window_count = 0;
-  BlockClasses window[kWindow];
-  // All ones in Shift_JIS, where a lead byte stops code and literals.
+  // The block being read, and the classes of it computed so far.
+  const unsigned char* at;
+  unsigned have = 0;
+  std::uint64_t code = 0;
+  std::uint64_t line_end = 0;
+  std::uint64_t star = 0;
+  std::uint64_t high = 0;
+  // All ones in Shift_JIS, where a lead byte stops code and literals, with
+  // the class that asks for.
   const std::uint64_t lead_bytes;
+  const unsigned lead_class;
+  // A range shorter than a block, padded.
+  bool tail_copied = false;
+  unsigned char tail[kBlockSize];
 };
+
+// The walk is made in its entry's own frame, where its fields can stay in
+// registers. The AVX2 entry is flattened, so that the classification,
+// which needs the target, inlines into the walk however large it grows.
+template <typename Listener, typename Classes>
+void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
+                                         const unsigned char* stop,
+                                         std::uint64_t base,
+                                         Listener& listener) {
+  BlockWalk<Listener, Classes>(*this, begin, stop, base, listener).Run();
+}
+#if defined(UNNEST_BLOCKS_AVX2)
+template <typename Listener>
+__attribute__((target("avx2"), flatten)) void
+CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
+                                        const unsigned char* stop,
+                                        std::uint64_t base,
+                                        Listener& listener) {
+  BlockWalk<Listener, block_classes::Avx2>(*this, begin, stop, base, listener)
+      .Run();
+}
+#endif
 
 template <typename Listener>
 void CompilerCommentReader::Read(const char* begin, const char* end,
                                  std::uint64_t begin_offset,
                                  Listener& listener) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
-  BlockWalk<Listener>(*this, p, reinterpret_cast<const unsigned char*>(end),
-                      begin_offset - reinterpret_cast<std::uintptr_t>(p),
-                      listener)
-      .Run();
+  const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
+  const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
+#if defined(UNNEST_BLOCKS_AVX2)
+  if (kBlocksUseAvx2) {
+    RunBlockWalkAvx2(p, stop, base, listener);
+    return;
+  }
+#endif
+  RunBlockWalk<Listener, block_classes::Plain>(p, stop, base, listener);
 }
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_

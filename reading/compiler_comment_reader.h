@@ -138,11 +138,17 @@ class CompilerCommentReader {
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
  private:
-  // The walk over 64-byte blocks behind Read(). It reads the state and
-  // moves it only through Step() and the named moves below, which the
-  // plain form takes too.
-  template <typename Listener>
+  // The walk over 64-byte blocks behind Read(), classified by Classes. It
+  // reads the state and moves it only through Step() and the named moves
+  // below, which the plain form takes too.
+  template <typename Listener, typename Classes>
   class BlockWalk;
+  template <typename Listener, typename Classes>
+  void RunBlockWalk(const unsigned char* begin, const unsigned char* stop,
+                    std::uint64_t base, Listener& listener);
+  template <typename Listener>
+  void RunBlockWalkAvx2(const unsigned char* begin, const unsigned char* stop,
+                        std::uint64_t base, Listener& listener);
 
   // A character as the lexer sees it: an ASCII byte, or kWide for any
   // character from 0x80 up.
