@@ -32,10 +32,11 @@ constexpr std::size_t kBlockSize = 64;
 
 // The classes, as bits of a set.
 enum : unsigned {
-  kCode = 1,     // '/', '"', '\'' and '\\': where a run of code stops
-  kLineEnd = 2,  // LF and CR
-  kStar = 4,     // '*'
-  kHigh = 8,     // from 0x80 up
+  kCode = 1,           // '/', '"', '\'' and '\\': where a run of code stops
+  kLineEnd = 2,        // LF and CR
+  kStar = 4,           // '*'
+  kHigh = 8,           // from 0x80 up
+  kNestingStops = 16,  // '/' and '*', for the nesting rule
 };
 
 inline std::uint64_t Bits(int movemask) {
@@ -75,6 +76,10 @@ struct Sse2 {
   static std::uint64_t High(const unsigned char* p) {
     return Mask(p, [](__m128i b) { return b; });  // movemask takes bit 7
   }
+  static std::uint64_t NestingStops(const unsigned char* p) {
+    return Mask(p,
+                [](__m128i b) { return _mm_or_si128(Is(b, '/'), Is(b, '*')); });
+  }
 };
 using Plain = Sse2;
 #else
@@ -100,6 +105,9 @@ struct Bytes {
   }
   static std::uint64_t High(const unsigned char* p) {
     return Mask(p, [](unsigned char b) { return b >= 0x80; });
+  }
+  static std::uint64_t NestingStops(const unsigned char* p) {
+    return Mask(p, [](unsigned char b) { return b == '/' || b == '*'; });
   }
 };
 using Plain = Bytes;
@@ -141,6 +149,13 @@ struct Avx2 {
   __attribute__((target("avx2"))) static std::uint64_t High(
       const unsigned char* p) {
     return Join(Load(p), Load(p + 32));
+  }
+  __attribute__((target("avx2"))) static __m256i NestingStopHits(__m256i b) {
+    return _mm256_or_si256(Is(b, '/'), Is(b, '*'));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t NestingStops(
+      const unsigned char* p) {
+    return Join(NestingStopHits(Load(p)), NestingStopHits(Load(p + 32)));
   }
 };
 #endif
@@ -216,8 +231,10 @@ class CompilerCommentReader::BlockWalk {
   }
 
   // The masks of `need` for the block at `at`, those not yet computed.
-  UNNEST_WALK_INLINE void Classify(unsigned need) {
-    const unsigned missing = need & ~have;
+  // have_now, where given, is what the caller knows `have` to be.
+  UNNEST_WALK_INLINE void Classify(unsigned need) { Classify(need, have); }
+  UNNEST_WALK_INLINE void Classify(unsigned need, unsigned have_now) {
+    const unsigned missing = need & ~have_now;
     if (missing == 0) return;
     // A last block shorter than 64 bytes is read as the 64 bytes that end
     // at stop, its masks shifted down; in a range shorter than a block,
@@ -244,7 +261,10 @@ class CompilerCommentReader::BlockWalk {
     }
     if (missing & block_classes::kStar) star = Classes::Star(bytes) >> shift;
     if (missing & block_classes::kHigh) high = Classes::High(bytes) >> shift;
-    have |= missing;
+    if (missing & block_classes::kNestingStops) {
+      nesting_stops = Classes::NestingStops(bytes) >> shift;
+    }
+    have = have_now | missing;
   }
 
   // The first byte from p on whose bit select() sets, or stop, with the
@@ -266,7 +286,7 @@ class CompilerCommentReader::BlockWalk {
       at += kBlockSize;
       have = 0;
       if (at >= stop) return stop;
-      Classify(need);
+      Classify(need, 0);
       bits = select();
     }
     return at + static_cast<unsigned>(__builtin_ctzll(bits));
@@ -383,14 +403,19 @@ class CompilerCommentReader::BlockWalk {
   }
   UNNEST_WALK_INLINE const unsigned char* InNestingComment(
       const unsigned char* p) {
-    if (reader.open_partial || reader.close_partial) return StepOver(p);
     for (;;) {
+      // A matcher part way, or a character, takes the next bytes one by one.
+      while (reader.open_partial || reader.close_partial ||
+             reader.CharacterPending()) {
+        if (p == stop) return stop;
+        p = StepOver(p);
+        if (reader.lexer != kBlock) return p;
+      }
       const unsigned char* q =
-          Next(p, block_classes::kCode | block_classes::kStar,
-               [&] { return code | star; });
+          Next(p, block_classes::kNestingStops, [&] { return nesting_stops; });
       if (q == stop) return stop;
-      if (*q == '/' || *q == '*') return StepOver(q);
-      p = q + 1;
+      p = StepOver(q);
+      if (reader.lexer != kBlock) return p;
     }
   }
 
@@ -446,6 +471,7 @@ class CompilerCommentReader::BlockWalk {
   std::uint64_t line_end = 0;
   std::uint64_t star = 0;
   std::uint64_t high = 0;
+  std::uint64_t nesting_stops = 0;
   // All ones in Shift_JIS, where a lead byte stops code and literals, with
   // the class that asks for.
   const std::uint64_t lead_bytes;
