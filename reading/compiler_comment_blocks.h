@@ -404,18 +404,25 @@ class CompilerCommentReader::BlockWalk {
   UNNEST_WALK_INLINE const unsigned char* InNestingComment(
       const unsigned char* p) {
     for (;;) {
-      // A matcher part way, or a character, takes the next bytes one by one.
+      // A matcher part way takes the next characters one by one: an ASCII
+      // one other than a backslash, with no character pending, goes
+      // straight to the nesting rule, as Step() would hand it on.
       while (reader.open_partial || reader.close_partial ||
              reader.CharacterPending()) {
         if (p == stop) return stop;
-        p = StepOver(p);
+        if (*p < 0x80 && *p != '\\' && !reader.CharacterPending()) {
+          reader.Nest(*p, OffsetOf(p), listener);
+          ++p;
+        } else {
+          p = StepOver(p);
+        }
         if (reader.lexer != kBlock) return p;
       }
       const unsigned char* q =
           Next(p, block_classes::kNestingStops, [&] { return nesting_stops; });
       if (q == stop) return stop;
-      p = StepOver(q);
-      if (reader.lexer != kBlock) return p;
+      reader.Nest(*q, OffsetOf(q), listener);  // a '/' or a '*'
+      p = q + 1;
     }
   }
 
