@@ -32,82 +32,69 @@ constexpr std::size_t kBlockSize = 64;
 
 // The classes, as bits of a set.
 enum : unsigned {
-  kCode = 1,           // '/', '"', '\'' and '\\': where a run of code stops
-  kLineEnd = 2,        // LF and CR
-  kStar = 4,           // '*'
-  kHigh = 8,           // from 0x80 up
-  kNestingStops = 16,  // '/' and '*', for the nesting rule
+  kCode = 1,
+  kLineEnd = 2,
+  kStar = 4,
+  kHigh = 8,  // from 0x80 up
+  kNestingStops = 16,
 };
+// The bytes of each class but kHigh, each set written here alone.
+template <char... kBytes>
+struct ByteSet {};
+using CodeBytes = ByteSet<'/', '"', '\'', '\\'>;  // where a run of code stops
+using LineEndBytes = ByteSet<'\n', '\r'>;
+using StarBytes = ByteSet<'*'>;
+using NestingStopBytes = ByteSet<'/', '*'>;  // in a comment, with nesting
 
 inline std::uint64_t Bits(int movemask) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));
 }
 
-// Each class's mask of the 64 bytes at p: bit i stands for byte i.
+// A class's mask of the 64 bytes at p: bit i stands for byte i.
 #if defined(__SSE2__)
 struct Sse2 {
   static __m128i Load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static __m128i Is(__m128i bytes, char c) {
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-  }
-  template <typename Hits>
-  static std::uint64_t Mask(const unsigned char* p, Hits hits) {
+  template <char... kBytes>
+  static std::uint64_t Mask(const unsigned char* p, ByteSet<kBytes...>) {
     std::uint64_t mask = 0;
     for (int part = 0; part < 4; ++part) {
-      mask |= Bits(_mm_movemask_epi8(hits(Load(p + 16 * part)))) << (16 * part);
+      const __m128i b = Load(p + 16 * part);
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, _mm_set1_epi8(kBytes)))),
+       ...);
+      mask |= Bits(_mm_movemask_epi8(hits)) << (16 * part);
     }
     return mask;
   }
-  static std::uint64_t Code(const unsigned char* p) {
-    return Mask(p, [](__m128i b) {
-      return _mm_or_si128(_mm_or_si128(Is(b, '/'), Is(b, '"')),
-                          _mm_or_si128(Is(b, '\''), Is(b, '\\')));
-    });
-  }
-  static std::uint64_t LineEnd(const unsigned char* p) {
-    return Mask(
-        p, [](__m128i b) { return _mm_or_si128(Is(b, '\n'), Is(b, '\r')); });
-  }
-  static std::uint64_t Star(const unsigned char* p) {
-    return Mask(p, [](__m128i b) { return Is(b, '*'); });
-  }
   static std::uint64_t High(const unsigned char* p) {
-    return Mask(p, [](__m128i b) { return b; });  // movemask takes bit 7
-  }
-  static std::uint64_t NestingStops(const unsigned char* p) {
-    return Mask(p,
-                [](__m128i b) { return _mm_or_si128(Is(b, '/'), Is(b, '*')); });
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {  // movemask takes bit 7
+      mask |= Bits(_mm_movemask_epi8(Load(p + 16 * part))) << (16 * part);
+    }
+    return mask;
   }
 };
 using Plain = Sse2;
 #else
 struct Bytes {
-  template <typename Is>
-  static std::uint64_t Mask(const unsigned char* p, Is is) {
+  template <char... kBytes>
+  static std::uint64_t Mask(const unsigned char* p, ByteSet<kBytes...>) {
     std::uint64_t mask = 0;
     for (unsigned i = 0; i < kBlockSize; ++i) {
-      if (is(p[i])) mask |= std::uint64_t{1} << i;
+      if (((p[i] == static_cast<unsigned char>(kBytes)) || ...)) {
+        mask |= std::uint64_t{1} << i;
+      }
     }
     return mask;
   }
-  static std::uint64_t Code(const unsigned char* p) {
-    return Mask(p, [](unsigned char b) {
-      return b == '/' || b == '"' || b == '\'' || b == '\\';
-    });
-  }
-  static std::uint64_t LineEnd(const unsigned char* p) {
-    return Mask(p, [](unsigned char b) { return b == '\n' || b == '\r'; });
-  }
-  static std::uint64_t Star(const unsigned char* p) {
-    return Mask(p, [](unsigned char b) { return b == '*'; });
-  }
   static std::uint64_t High(const unsigned char* p) {
-    return Mask(p, [](unsigned char b) { return b >= 0x80; });
-  }
-  static std::uint64_t NestingStops(const unsigned char* p) {
-    return Mask(p, [](unsigned char b) { return b == '/' || b == '*'; });
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < kBlockSize; ++i) {
+      if (p[i] >= 0x80) mask |= std::uint64_t{1} << i;
+    }
+    return mask;
   }
 };
 using Plain = Bytes;
@@ -119,43 +106,27 @@ struct Avx2 {
   __attribute__((target("avx2"))) static __m256i Load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  __attribute__((target("avx2"))) static __m256i Is(__m256i bytes, char c) {
-    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+  template <char... kBytes>
+  __attribute__((target("avx2"))) static __m256i Hits(__m256i b) {
+    __m256i hits = _mm256_setzero_si256();
+    ((hits = _mm256_or_si256(hits,
+                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8(kBytes)))),
+     ...);
+    return hits;
   }
   __attribute__((target("avx2"))) static std::uint64_t Join(__m256i low,
                                                             __m256i high) {
     return Bits(_mm256_movemask_epi8(low)) | Bits(_mm256_movemask_epi8(high))
                                                  << 32;
   }
-  __attribute__((target("avx2"))) static __m256i CodeHits(__m256i b) {
-    return _mm256_or_si256(_mm256_or_si256(Is(b, '/'), Is(b, '"')),
-                           _mm256_or_si256(Is(b, '\''), Is(b, '\\')));
-  }
-  __attribute__((target("avx2"))) static std::uint64_t Code(
-      const unsigned char* p) {
-    return Join(CodeHits(Load(p)), CodeHits(Load(p + 32)));
-  }
-  __attribute__((target("avx2"))) static __m256i LineEndHits(__m256i b) {
-    return _mm256_or_si256(Is(b, '\n'), Is(b, '\r'));
-  }
-  __attribute__((target("avx2"))) static std::uint64_t LineEnd(
-      const unsigned char* p) {
-    return Join(LineEndHits(Load(p)), LineEndHits(Load(p + 32)));
-  }
-  __attribute__((target("avx2"))) static std::uint64_t Star(
-      const unsigned char* p) {
-    return Join(Is(Load(p), '*'), Is(Load(p + 32), '*'));
+  template <char... kBytes>
+  __attribute__((target("avx2"))) static std::uint64_t Mask(
+      const unsigned char* p, ByteSet<kBytes...>) {
+    return Join(Hits<kBytes...>(Load(p)), Hits<kBytes...>(Load(p + 32)));
   }
   __attribute__((target("avx2"))) static std::uint64_t High(
       const unsigned char* p) {
     return Join(Load(p), Load(p + 32));
-  }
-  __attribute__((target("avx2"))) static __m256i NestingStopHits(__m256i b) {
-    return _mm256_or_si256(Is(b, '/'), Is(b, '*'));
-  }
-  __attribute__((target("avx2"))) static std::uint64_t NestingStops(
-      const unsigned char* p) {
-    return Join(NestingStopHits(Load(p)), NestingStopHits(Load(p + 32)));
   }
 };
 #endif
@@ -255,14 +226,17 @@ class CompilerCommentReader::BlockWalk {
         bytes = tail;
       }
     }
-    if (missing & block_classes::kCode) code = Classes::Code(bytes) >> shift;
+    if (missing & block_classes::kCode)
+      code = Classes::Mask(bytes, block_classes::CodeBytes{}) >> shift;
     if (missing & block_classes::kLineEnd) {
-      line_end = Classes::LineEnd(bytes) >> shift;
+      line_end = Classes::Mask(bytes, block_classes::LineEndBytes{}) >> shift;
     }
-    if (missing & block_classes::kStar) star = Classes::Star(bytes) >> shift;
+    if (missing & block_classes::kStar)
+      star = Classes::Mask(bytes, block_classes::StarBytes{}) >> shift;
     if (missing & block_classes::kHigh) high = Classes::High(bytes) >> shift;
     if (missing & block_classes::kNestingStops) {
-      nesting_stops = Classes::NestingStops(bytes) >> shift;
+      nesting_stops =
+          Classes::Mask(bytes, block_classes::NestingStopBytes{}) >> shift;
     }
     have = have_now | missing;
   }
