@@ -226,13 +226,15 @@ class CompilerCommentReader::BlockWalk {
         bytes = tail;
       }
     }
-    if (missing & block_classes::kCode)
+    if (missing & block_classes::kCode) {
       code = Classes::Mask(bytes, block_classes::CodeBytes{}) >> shift;
+    }
     if (missing & block_classes::kLineEnd) {
       line_end = Classes::Mask(bytes, block_classes::LineEndBytes{}) >> shift;
     }
-    if (missing & block_classes::kStar)
+    if (missing & block_classes::kStar) {
       star = Classes::Mask(bytes, block_classes::StarBytes{}) >> shift;
+    }
     if (missing & block_classes::kHigh) high = Classes::High(bytes) >> shift;
     if (missing & block_classes::kNestingStops) {
       nesting_stops =
@@ -499,5 +501,7 @@ void CompilerCommentReader::Read(const char* begin, const char* end,
 #endif
   RunBlockWalk<Listener, block_classes::Plain>(p, stop, base, listener);
 }
+
+#undef UNNEST_WALK_INLINE
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
