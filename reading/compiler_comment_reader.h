@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // How the bytes of a source file form characters.
 enum class SourceEncoding {
   kUtf8,      // byte by byte: every byte from 0x80 up is a letter
@@ -112,26 +108,11 @@ class CompilerCommentReader {
       : encoding(encoding), rule(rule) {}
 
   // Reads [begin, end), whose first byte stands at begin_offset in the text,
-  // telling listener what it meets.
+  // telling listener what it meets. It passes over the bytes that cannot
+  // change the reading, 64 at a time (compiler_comment_blocks.h).
   template <typename Listener>
   void Read(const char* begin, const char* end, std::uint64_t begin_offset,
-            Listener& listener) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
-    const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
-    const std::uint64_t base =
-        begin_offset - reinterpret_cast<std::uintptr_t>(p);
-    while (p != stop) {
-      if (!trail_may_follow && !backslash_held && !after_spliced_cr) {
-        p = TakeCommonStop(p, stop, base, listener);
-        if (p == nullptr) return;  // the chunk is read
-        if (p == stop) break;
-      }
-      p = SkipInert(p, stop);
-      if (p == stop) break;
-      Step(*p, base + reinterpret_cast<std::uintptr_t>(p), listener);
-      ++p;
-    }
-  }
+            Listener& listener);
 
   // The same reading one character at a time, with no skipping: the plain
   // form that tests hold Read() against.
@@ -185,6 +166,18 @@ class CompilerCommentReader {
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
  private:
+  // The walk over 64-byte blocks behind Read(), classified by Classes. It
+  // reads the state and moves it only through Step() and the named moves
+  // below, which the plain form takes too.
+  template <typename Listener, typename Classes>
+  class BlockWalk;
+  template <typename Listener, typename Classes>
+  void RunBlockWalk(const unsigned char* begin, const unsigned char* stop,
+                    std::uint64_t base, Listener& listener);
+  template <typename Listener>
+  void RunBlockWalkAvx2(const unsigned char* begin, const unsigned char* stop,
+                        std::uint64_t base, Listener& listener);
+
   // A character as the lexer sees it: an ASCII byte, or kWide for any
   // character from 0x80 up.
   static constexpr int kWide = 256;
@@ -247,6 +240,11 @@ class CompilerCommentReader {
            (b != '\0' &&
             std::strchr("{}[]#<>%:;.?*+-/^&|~!=,\"'", b) != nullptr);
   }
+  // A Shift_JIS pair, a backslash or a spliced CR is part way: the next
+  // byte may finish it.
+  bool CharacterPending() const {
+    return trail_may_follow || backslash_held || after_spliced_cr;
+  }
 
   // Characters first: a Shift_JIS pair is one character. A raw string reads
   // bytes as they stand, before any of that.
@@ -306,9 +304,9 @@ class CompilerCommentReader {
         return;
       case kSlash:
         if (c == '*') {
-          OpenBlockComment(offset, listener);
+          OpenBlockComment(comment_start, offset, listener);
         } else if (c == '/') {
-          lexer = kLine;
+          OpenLineComment(comment_start);
         } else {
           if (slash_after_star) listener.StarSlashInCode(comment_start);
           lexer = kCode;
@@ -347,7 +345,7 @@ class CompilerCommentReader {
         }
         return;
       case kLine:
-        if (IsLineEnd(c)) lexer = kCode;
+        if (IsLineEnd(c)) EndLineComment();
         return;
       case kString:
         Literal(c, offset, '"', kString, kStringEscape, listener);
@@ -358,8 +356,7 @@ class CompilerCommentReader {
       case kStringEscape:
       case kCharEscape:
         if (IsLineEnd(c)) {
-          lexer = kCode;
-          listener.LiteralCutOff(offset);
+          CutOffLiteral(offset, listener);
         } else {
           lexer = lexer == kStringEscape ? kString : kChar;
         }
@@ -390,8 +387,7 @@ class CompilerCommentReader {
       case kRawBody:
         // A ')' is no delimiter character: each one begins a new match.
         if (raw_match == raw_delimiter_size && b == '"') {
-          listener.LiteralClosed(offset);
-          EndRawString();
+          EndRawString(offset, listener);
           return;
         }
         if (raw_match != kNoMatch && raw_match < raw_delimiter_size &&
@@ -402,18 +398,11 @@ class CompilerCommentReader {
         raw_match = b == ')' ? 0 : kNoMatch;
         return;
       case kRawBroken:
-        if (b == '"') EndRawString();
+        if (b == '"') EndRawString(offset, listener);
         return;
       default:
         return;
     }
-  }
-
-  void EndRawString() {
-    lexer = kCode;
-    word = kNoWord;
-    raw_prefix = kNoPrefix;
-    after_star = false;
   }
 
   // A character inside a comment under the nesting rule, through the two
@@ -440,32 +429,13 @@ class CompilerCommentReader {
     close_partial = c == '*';
   }
 
-  // The '*' at star opens a block comment, after the '/' at comment_start.
-  template <typename Listener>
-  void OpenBlockComment(std::uint64_t star, Listener& listener) {
-    lexer = kBlock;
-    depth = 1;
-    open_partial = close_partial = false;
-    listener.CommentOpened(comment_start, star);
-  }
-
-  template <typename Listener>
-  void CloseComment(std::uint64_t offset, Listener& listener) {
-    lexer = kCode;
-    word = kNoWord;
-    after_star = false;
-    listener.CommentClosed(comment_start, offset);
-  }
-
   template <typename Listener>
   void Literal(int c, std::uint64_t offset, int quote, Lexer body, Lexer escape,
                Listener& listener) {
     if (c == quote) {
-      lexer = kCode;
-      listener.LiteralClosed(offset);
+      CloseLiteral(offset, listener);
     } else if (IsLineEnd(c)) {
-      lexer = kCode;
-      listener.LiteralCutOff(offset);
+      CutOffLiteral(offset, listener);
     } else if (c == '\\') {
       lexer = escape;
     } else {
@@ -473,6 +443,8 @@ class CompilerCommentReader {
     }
   }
 
+  // A character in code: it may begin a comment, open a literal, a raw
+  // string or a digit separator's quote, or go on or end a word.
   void Code(int c, std::uint64_t offset) {
     const bool in_number = word == kNumber || word == kNumberExponent;
     const bool star_before = after_star;
@@ -541,280 +513,70 @@ class CompilerCommentReader {
     return kNoPrefix;
   }
 
-  // The commonest runs and stops, taken whole with no character stepped
-  // through: in code, the run to a "//", a "/*" or a quote, each then taken
-  // by the lexer itself; in a line comment, the run to its line end; in a
-  // comment read with the first-closer rule, the run to its "*/" and every
-  // '*' that closes nothing; in a literal, the run to its closing quote.
-  // Within a line comment or a literal, a backslash before an ASCII
-  // character that is neither a line end nor a backslash takes it along
-  // (an escape, or nothing). Returns where Step must take over (the run
-  // before it read), or null once the chunk is read to stop. Only called
-  // with no pair, backslash or spliced CR pending, which each of these
-  // leaves so.
+  // The named moves. Each opens or closes one thing the same way for the
+  // plain form and for the walk, which may take a delimiter whole: a "//"
+  // or "/*" in code ends the word before it, and a '*' before it is a '*',
+  // no closer.
+  void OpenLineComment(std::uint64_t slash) {
+    lexer = kLine;
+    comment_start = slash;
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+    after_star = false;
+  }
+  // At the line end, which belongs to the comment.
+  void EndLineComment() { lexer = kCode; }
+
   template <typename Listener>
-  const unsigned char* TakeCommonStop(const unsigned char* p,
-                                      const unsigned char* stop,
-                                      std::uint64_t base, Listener& listener) {
-    const bool high = encoding == SourceEncoding::kShiftJis;
-    const auto& stops = kStopTables.stops[static_cast<int>(encoding)];
-    // A blank after the backslash goes to Step, which tells of it.
-    auto escapes_plainly = [&](const unsigned char* backslash) {
-      if (stop - backslash < 2) return false;
-      const unsigned char next = backslash[1];
-      return next < 0x80 && !IsLineEnd(next) && next != '\\' && next != ' ' &&
-             next != '\t';
-    };
-    for (;;) {
-      switch (lexer) {
-        case kCode: {
-          const unsigned char* q =
-              FindAnyOf<'/', '"', '\'', '\\'>(p, stop, high);
-          while (high && q != stop && stops[kCodeStops][*q] == 0) ++q;
-          if (q == stop) {
-            if (q != p) ReadRun(p, q);
-            return nullptr;
-          }
-          const std::uint64_t offset =
-              base + reinterpret_cast<std::uintptr_t>(q);
-          if (*q == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
-            // A comment opens, as Code('/') and the next character would
-            // open it: the word before it ends, and a '*' before it is a
-            // '*' in code, no closer.
-            comment_start = offset;
-            word = kNoWord;
-            raw_prefix = kNoPrefix;
-            after_star = false;
-            if (q[1] == '/') {
-              lexer = kLine;
-            } else {
-              OpenBlockComment(offset + 1, listener);
-            }
-            p = q + 2;
-            break;
-          }
-          if (q != p) ReadRun(p, q);
-          if (*q == '"' || *q == '\'') {
-            // A literal opens: an ordinary one is read on here; a raw
-            // string or a quote in a number goes back to stepping.
-            Code(*q, offset);
-            p = q + 1;
-            break;
-          }
-          return q;  // Step takes the stop
-        }
-        case kLine: {
-          // Line comment after line comment, with no return to the switch.
-          for (;;) {
-            // No pair's trail byte is a line end, and a backslash splices
-            // only just before one: look for line ends alone, then at the
-            // byte before. Only where that byte is 0x5C, or the chunk ends
-            // first, does the comment have to be walked: in Shift_JIS the
-            // byte may be a pair's trail, or a pair may be cut by the end.
-            // Blanks between count too: the backslash is told of them.
-            const unsigned char* q = FindAnyOf<'\n', '\r'>(p, stop, false);
-            const unsigned char* before = q;
-            while (before != p && (before[-1] == ' ' || before[-1] == '\t')) {
-              --before;
-            }
-            const bool backslash_before = before != p && before[-1] == '\\';
-            if (!high && backslash_before) return before - 1;
-            if (!high && q == stop) return nullptr;
-            if (backslash_before || q == stop) {
-              q = FindAnyOf<'\n', '\r', '\\'>(p, stop, true);
-              while (q != stop && stops[kLineStops][*q] == 0) ++q;
-            }
-            if (q == stop) return nullptr;
-            if (*q == '\\') {
-              if (!escapes_plainly(q)) return q;
-              p = q + 2;
-              continue;
-            }
-            if (!IsLineEnd(*q)) return q;
-            // The next line may begin with a "//" of its own: the line end
-            // between them leaves the state in code as the first "//" did.
-            const unsigned char* next = q + 1;
-            if (*q == '\r' && next != stop && *next == '\n') ++next;
-            if (stop - next < 2 || next[0] != '/' || next[1] != '/') {
-              lexer = kCode;
-              p = q + 1;
-              break;
-            }
-            comment_start = base + reinterpret_cast<std::uintptr_t>(next);
-            p = next + 2;
-          }
-          break;
-        }
-        case kBlock: {
-          if (rule != CommentRule::kFirstCloser) return p;
-          const void* found =
-              std::memchr(p, '*', static_cast<std::size_t>(stop - p));
-          if (found == nullptr) return nullptr;
-          // Past the stars of a run, the first other character decides:
-          // '/' closes, a backslash may splice, any other leaves the comment
-          // as it was.
-          const unsigned char* q = static_cast<const unsigned char*>(found) + 1;
-          while (q != stop && *q == '*') ++q;
-          if (q == stop || *q == '\\') {
-            lexer = kBlockStar;
-            if (q == stop) return nullptr;
-            return q;
-          }
-          if (*q == '/') {
-            CloseComment(base + reinterpret_cast<std::uintptr_t>(q), listener);
-          }
-          p = q + 1;
-          break;
-        }
-        case kString:
-        case kChar: {
-          const bool string = lexer == kString;
-          const unsigned char* q =
-              string ? FindAnyOf<'\n', '\r', '\\', '"'>(p, stop, high)
-                     : FindAnyOf<'\n', '\r', '\\', '\''>(p, stop, high);
-          const unsigned char* table =
-              stops[string ? kStringStops : kCharStops];
-          while (high && q != stop && table[*q] == 0) ++q;
-          if (q == stop) return nullptr;
-          if (*q == (string ? '"' : '\'')) {
-            lexer = kCode;
-            listener.LiteralClosed(base + reinterpret_cast<std::uintptr_t>(q));
-            p = q + 1;
-          } else if (*q == '\\' && escapes_plainly(q)) {
-            p = q + 2;
-          } else {
-            return q;
-          }
-          break;
-        }
-        default:
-          return p;
-      }
-      if (p == stop) return nullptr;
-    }
+  void OpenBlockComment(std::uint64_t slash, std::uint64_t star,
+                        Listener& listener) {
+    lexer = kBlock;
+    comment_start = slash;
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+    after_star = false;
+    depth = 1;
+    open_partial = close_partial = false;
+    listener.CommentOpened(slash, star);
   }
 
-  // Passes over bytes that cannot change the reading, as far as the state
-  // allows; returns the first byte that has to be stepped through.
-  const unsigned char* SkipInert(const unsigned char* p,
-                                 const unsigned char* end) {
-    if (lexer == kRawBody || lexer == kRawBroken) {
-      // Only a ')' may begin the end of a raw string's body; only a '"'
-      // ends one whose delimiter broke. A match part way steps on.
-      if (lexer == kRawBody && raw_match != kNoMatch) return p;
-      const void* stop = std::memchr(p, lexer == kRawBody ? ')' : '"',
-                                     static_cast<std::size_t>(end - p));
-      return stop != nullptr ? static_cast<const unsigned char*>(stop) : end;
-    }
-    if (lexer == kBlock) {
-      if (rule == CommentRule::kFirstCloser) {
-        // Only a '*' matters in a comment, and no '*' is part of a pair or
-        // of a splice's backslash.
-        const void* star =
-            std::memchr(p, '*', static_cast<std::size_t>(end - p));
-        trail_may_follow = backslash_held = after_spliced_cr = false;
-        return star != nullptr ? static_cast<const unsigned char*>(star) : end;
-      }
-      // With neither matcher part way, only a '/' or a '*' matters, and
-      // neither is part of a pair or of a splice's backslash.
-      if (open_partial || close_partial) return p;
-      const unsigned char* q = FindAnyOf<'/', '*'>(p, end, false);
-      if (q != p) trail_may_follow = backslash_held = after_spliced_cr = false;
-      return q;
-    }
-    if (trail_may_follow || backslash_held || after_spliced_cr) return p;
-    // 16 bytes a step to the next byte that may stop the run (in Shift_JIS
-    // every byte from 0x80 up, though only lead bytes do); then the table
-    // decides, byte by byte.
-    const bool high = encoding == SourceEncoding::kShiftJis;
-    StopSet set;
-    const unsigned char* q;
-    switch (lexer) {
-      case kCode:
-        set = kCodeStops;
-        q = FindAnyOf<'/', '"', '\'', '\\'>(p, end, high);
-        break;
-      case kLine:
-        set = kLineStops;
-        q = FindAnyOf<'\n', '\r', '\\'>(p, end, high);
-        break;
-      case kString:
-        set = kStringStops;
-        q = FindAnyOf<'\n', '\r', '\\', '"'>(p, end, high);
-        break;
-      case kChar:
-        set = kCharStops;
-        q = FindAnyOf<'\n', '\r', '\\', '\''>(p, end, high);
-        break;
-      default:
-        return p;
-    }
-    const unsigned char* table =
-        kStopTables.stops[static_cast<int>(encoding)][set];
-    while (high && q != end && table[*q] == 0) ++q;
-    if (lexer == kCode && q != p) ReadRun(p, q);
-    return q;
+  template <typename Listener>
+  void CloseComment(std::uint64_t slash, Listener& listener) {
+    lexer = kCode;
+    word = kNoWord;
+    after_star = false;
+    listener.CommentClosed(comment_start, slash);
   }
 
-  // The first byte in [p, end) that is one of kStops or, with high, from
-  // 0x80 up; end if there is none. With high, the table of the state tells
-  // which of those bytes stop it.
-  template <char... kStops>
-  static const unsigned char* FindAnyOf(const unsigned char* p,
-                                        const unsigned char* end, bool high) {
-    return high ? FindAny<true, kStops...>(p, end)
-                : FindAny<false, kStops...>(p, end);
+  // A string literal or character constant ends at its quote, or at a line
+  // end, which cuts it off.
+  template <typename Listener>
+  void CloseLiteral(std::uint64_t quote, Listener& listener) {
+    lexer = kCode;
+    listener.LiteralClosed(quote);
+  }
+  template <typename Listener>
+  void CutOffLiteral(std::uint64_t line_end, Listener& listener) {
+    lexer = kCode;
+    listener.LiteralCutOff(line_end);
   }
 
-  // 16 bytes, then 32 a step while they last, then 16.
-  template <bool kHigh, char... kStops>
-  static const unsigned char* FindAny(const unsigned char* p,
-                                      const unsigned char* end) {
-#if defined(__SSE2__)
-    auto hits_in = [](__m128i bytes) {
-      __m128i hits = _mm_setzero_si128();
-      ((hits =
-            _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))),
-       ...);
-      if (kHigh) hits = _mm_or_si128(hits, bytes);  // movemask takes bit 7
-      return static_cast<unsigned>(_mm_movemask_epi8(hits));
-    };
-    // Stops come close together: the first 16 bytes alone.
-    if (end - p >= 16) {
-      const unsigned mask =
-          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-      if (mask != 0) return p + __builtin_ctz(mask);
-      p += 16;
-    }
-    while (end - p >= 32) {
-      const unsigned mask =
-          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) |
-          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)))
-              << 16;
-      if (mask != 0) return p + __builtin_ctz(mask);
-      p += 32;
-    }
-    if (end - p >= 16) {
-      const unsigned mask =
-          hits_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-      if (mask != 0) return p + __builtin_ctz(mask);
-      p += 16;
-    }
-#endif
-    for (; p != end; ++p) {
-      const unsigned char c = *p;
-      if (((c == static_cast<unsigned char>(kStops)) || ...) ||
-          (kHigh && c >= 0x80)) {
-        return p;
-      }
-    }
-    return end;
+  // At its closing quote; only one whose delimiter held closes as a
+  // compiler accepts it.
+  template <typename Listener>
+  void EndRawString(std::uint64_t quote, Listener& listener) {
+    if (lexer == kRawBody) listener.LiteralClosed(quote);
+    lexer = kCode;
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+    after_star = false;
   }
 
-  // The state after the run [p, q) of code bytes that hold no stop byte.
-  // Only the last stretch of word bytes, dots and signs counts: the byte
-  // before it ends any word. That stretch goes through the lexer itself.
-  void ReadRun(const unsigned char* p, const unsigned char* q) {
+  // The state after the run [p, q) of code bytes that holds none of '/',
+  // '"', '\'', '\\' and no Shift_JIS lead byte. Only the last stretch of
+  // word bytes, dots and signs counts: the byte before it ends any word.
+  // That stretch goes through the lexer itself.
+  void ReadCodeRun(const unsigned char* p, const unsigned char* q) {
     const unsigned char* from = q;
     while (from != p && (IsWordByte(from[-1]) || from[-1] == '.' ||
                          from[-1] == '+' || from[-1] == '-')) {
@@ -828,18 +590,9 @@ class CompilerCommentReader {
     for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
     after_star = q[-1] == '*';
   }
-  bool IsWordByte(unsigned char b) const {
+  static bool IsWordByte(unsigned char b) {
     return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
   }
-
-  // For each encoding and state that can pass over bytes, the bytes that
-  // stop it (1) and those it passes over (0).
-  enum StopSet { kCodeStops, kLineStops, kStringStops, kCharStops, kSets };
-  struct StopTables {
-    unsigned char stops[2][kSets][256];
-  };
-  static constexpr StopTables MakeStopTables();
-  static const StopTables kStopTables;
 
   SourceEncoding encoding;
   CommentRule rule;
@@ -864,5 +617,7 @@ class CompilerCommentReader {
   std::uint64_t depth = 0;
   std::uint64_t comment_start = 0;
 };
+
+#include "reading/compiler_comment_blocks.h"  // Read()
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_READER_H_

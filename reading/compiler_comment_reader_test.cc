@@ -299,7 +299,9 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
   std::mt19937 random(20261224);
   int closed = 0, blanks = 0;
   for (int round = 0; round < 20000; ++round) {
-    const std::string text = RandomPieces(random, kPieces, 30);
+    // Every fourth text spans several of the walk's 64-byte blocks.
+    const std::string text =
+        RandomPieces(random, kPieces, round % 4 == 0 ? 240 : 30);
     const SourceEncoding encoding = reading_model::EncodingOf(text);
     CompilerCommentReader plain(encoding);
     EventLog expected(text);
@@ -307,13 +309,15 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
     plain.EndText(expected);
     CompilerCommentReader chunked(encoding);
     EventLog got(text);
+    // Chunks of every length, and for the long texts longer than a block.
+    const std::size_t longest = round % 4 == 0 ? 173 : 41;
     std::size_t start = 0, cut = 1 + static_cast<unsigned>(round) % 23;
     while (start < text.size()) {
       const std::size_t length = std::min(cut, text.size() - start);
       chunked.Read(text.data() + start, text.data() + start + length, start,
                    got);
       start += length;
-      cut = cut * 7 % 41 + 1;
+      cut = cut * 7 % longest + 1;
     }
     chunked.EndText(got);
     ASSERT_EQ(got.log, expected.log) << ::testing::PrintToString(text);

@@ -1,0 +1,517 @@
+#ifndef UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
+#define UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
+
+// The speed of CompilerCommentReader::Read(): the chunk is read in 64-byte
+// blocks, each classified into masks of the bytes a state may stop at, one
+// mask per class, computed once a block and only when a state asks for it;
+// each state visits only the set bits it needs. The rules stay in
+// compiler_comment_reader.h: where a stop needs them, the byte goes to the
+// lexer's Step(), and every comment or literal opened or closed here goes
+// through one of its named moves.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define UNNEST_BLOCKS_AVX2 1
+#endif
+
+#include "reading/compiler_comment_reader.h"
+
+// Whether the processor has AVX2, for the walk to classify 32 bytes a load.
+extern const bool kBlocksUseAvx2;
+
+namespace block_classes {
+
+constexpr std::size_t kBlockSize = 64;
+
+// The classes, as bits of a set.
+enum : unsigned {
+  kCode = 1,
+  kLineEnd = 2,
+  kStar = 4,
+  kHigh = 8,  // from 0x80 up
+  kNestingStops = 16,
+};
+// The bytes of each class but kHigh, each set written here alone.
+template <char... kBytes>
+struct ByteSet {};
+using CodeBytes = ByteSet<'/', '"', '\'', '\\'>;  // where a run of code stops
+using LineEndBytes = ByteSet<'\n', '\r'>;
+using StarBytes = ByteSet<'*'>;
+using NestingStopBytes = ByteSet<'/', '*'>;  // in a comment, with nesting
+
+inline std::uint64_t Bits(int movemask) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));
+}
+
+// A class's mask of the 64 bytes at p: bit i stands for byte i.
+#if defined(__SSE2__)
+struct Sse2 {
+  static __m128i Load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  template <char... kBytes>
+  static std::uint64_t Mask(const unsigned char* p, ByteSet<kBytes...>) {
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i b = Load(p + 16 * part);
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, _mm_set1_epi8(kBytes)))),
+       ...);
+      mask |= Bits(_mm_movemask_epi8(hits)) << (16 * part);
+    }
+    return mask;
+  }
+  static std::uint64_t High(const unsigned char* p) {
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {  // movemask takes bit 7
+      mask |= Bits(_mm_movemask_epi8(Load(p + 16 * part))) << (16 * part);
+    }
+    return mask;
+  }
+};
+using Plain = Sse2;
+#else
+struct Bytes {
+  template <char... kBytes>
+  static std::uint64_t Mask(const unsigned char* p, ByteSet<kBytes...>) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < kBlockSize; ++i) {
+      if (((p[i] == static_cast<unsigned char>(kBytes)) || ...)) {
+        mask |= std::uint64_t{1} << i;
+      }
+    }
+    return mask;
+  }
+  static std::uint64_t High(const unsigned char* p) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < kBlockSize; ++i) {
+      if (p[i] >= 0x80) mask |= std::uint64_t{1} << i;
+    }
+    return mask;
+  }
+};
+using Plain = Bytes;
+#endif
+
+#if defined(UNNEST_BLOCKS_AVX2)
+// No lambdas here: they would not take the functions' target.
+struct Avx2 {
+  __attribute__((target("avx2"))) static __m256i Load(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  template <char... kBytes>
+  __attribute__((target("avx2"))) static __m256i Hits(__m256i b) {
+    __m256i hits = _mm256_setzero_si256();
+    ((hits = _mm256_or_si256(hits,
+                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8(kBytes)))),
+     ...);
+    return hits;
+  }
+  __attribute__((target("avx2"))) static std::uint64_t Join(__m256i low,
+                                                            __m256i high) {
+    return Bits(_mm256_movemask_epi8(low)) | Bits(_mm256_movemask_epi8(high))
+                                                 << 32;
+  }
+  template <char... kBytes>
+  __attribute__((target("avx2"))) static std::uint64_t Mask(
+      const unsigned char* p, ByteSet<kBytes...>) {
+    return Join(Hits<kBytes...>(Load(p)), Hits<kBytes...>(Load(p + 32)));
+  }
+  __attribute__((target("avx2"))) static std::uint64_t High(
+      const unsigned char* p) {
+    return Join(Load(p), Load(p + 32));
+  }
+};
+#endif
+
+}  // namespace block_classes
+
+// The walk is inlined whole into its entry, so that with AVX2 the
+// classification inlines into it too.
+#define UNNEST_WALK_INLINE inline __attribute__((always_inline))
+
+template <typename Listener, typename Classes>
+class CompilerCommentReader::BlockWalk {
+ public:
+  BlockWalk(CompilerCommentReader& reader, const unsigned char* begin,
+            const unsigned char* stop, std::uint64_t base, Listener& listener)
+      : reader(reader),
+        listener(listener),
+        begin(begin),
+        stop(stop),
+        base(base),
+        at(begin),
+        lead_bytes(reader.encoding == SourceEncoding::kShiftJis
+                       ? ~std::uint64_t{0}
+                       : 0),
+        lead_class(lead_bytes != 0 ? unsigned{block_classes::kHigh} : 0u) {}
+
+  UNNEST_WALK_INLINE void Run() {
+    const unsigned char* p = begin;
+    while (p != stop) {
+      if (reader.CharacterPending()) {
+        p = StepOver(p);
+        continue;
+      }
+      switch (reader.lexer) {
+        case kCode:
+          p = InCode(p);
+          break;
+        case kLine:
+          p = InLineComment(p);
+          break;
+        case kBlock:
+          p = InBlockComment(p);
+          break;
+        case kString:
+          p = InLiteral<'"'>(p);
+          break;
+        case kChar:
+          p = InLiteral<'\''>(p);
+          break;
+        case kRawBody:
+        case kRawBroken:
+          p = InRawString(p);
+          break;
+        default:  // a state that the next character decides
+          p = StepOver(p);
+          break;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = block_classes::kBlockSize;
+
+  std::uint64_t OffsetOf(const unsigned char* p) const {
+    return base + reinterpret_cast<std::uintptr_t>(p);
+  }
+  // The byte at p goes to the lexer; returns the one after it. Kept out of
+  // the walk's loops, which it would only make larger.
+  __attribute__((noinline)) const unsigned char* StepOver(
+      const unsigned char* p) {
+    reader.Step(*p, OffsetOf(p), listener);
+    return p + 1;
+  }
+
+  // The masks of `need` for the block at `at`, those not yet computed.
+  // have_now, where given, is what the caller knows `have` to be.
+  UNNEST_WALK_INLINE void Classify(unsigned need) { Classify(need, have); }
+  UNNEST_WALK_INLINE void Classify(unsigned need, unsigned have_now) {
+    const unsigned missing = need & ~have_now;
+    if (missing == 0) return;
+    // A last block shorter than 64 bytes is read as the 64 bytes that end
+    // at stop, its masks shifted down; in a range shorter than a block,
+    // from a copy padded with a byte of no class.
+    const unsigned char* bytes = at;
+    unsigned shift = 0;
+    if (stop - at < static_cast<std::ptrdiff_t>(kBlockSize)) {
+      if (stop - begin >= static_cast<std::ptrdiff_t>(kBlockSize)) {
+        bytes = stop - kBlockSize;
+        shift = static_cast<unsigned>(at - bytes);
+      } else {
+        if (!tail_copied) {
+          const std::size_t size = static_cast<std::size_t>(stop - at);
+          std::memcpy(tail, at, size);
+          std::memset(tail + size, 0, kBlockSize - size);
+          tail_copied = true;
+        }
+        bytes = tail;
+      }
+    }
+    if (missing & block_classes::kCode) {
+      code = Classes::Mask(bytes, block_classes::CodeBytes{}) >> shift;
+    }
+    if (missing & block_classes::kLineEnd) {
+      line_end = Classes::Mask(bytes, block_classes::LineEndBytes{}) >> shift;
+    }
+    if (missing & block_classes::kStar) {
+      star = Classes::Mask(bytes, block_classes::StarBytes{}) >> shift;
+    }
+    if (missing & block_classes::kHigh) high = Classes::High(bytes) >> shift;
+    if (missing & block_classes::kNestingStops) {
+      nesting_stops =
+          Classes::Mask(bytes, block_classes::NestingStopBytes{}) >> shift;
+    }
+    have = have_now | missing;
+  }
+
+  // The first byte from p on whose bit select() sets, or stop, with the
+  // classes `need` that select() reads. Blocks stand at multiples of 64
+  // from the chunk's start.
+  template <typename Select>
+  UNNEST_WALK_INLINE const unsigned char* Next(const unsigned char* p,
+                                               unsigned need, Select select) {
+    if (static_cast<std::size_t>(p - at) >= kBlockSize) {
+      if (p >= stop) return stop;
+      at =
+          begin + static_cast<std::size_t>(p - begin) / kBlockSize * kBlockSize;
+      have = 0;
+    }
+    Classify(need);
+    std::uint64_t bits =
+        select() & (~std::uint64_t{0} << static_cast<unsigned>(p - at));
+    while (bits == 0) {
+      at += kBlockSize;
+      have = 0;
+      if (at >= stop) return stop;
+      Classify(need, 0);
+      bits = select();
+    }
+    return at + static_cast<unsigned>(__builtin_ctzll(bits));
+  }
+
+  // Code runs to a '/', a quote, a backslash or, in Shift_JIS, a lead byte.
+  // A "//" or "/*" is taken whole, and so is the comment behind it; a quote
+  // goes to the lexer's rule for code with the state the run before it
+  // leaves, and an ordinary literal is read on here; any other stop is
+  // stepped. Returns where the state leaves code.
+  UNNEST_WALK_INLINE const unsigned char* InCode(const unsigned char* p) {
+    const unsigned char* from = p;
+    for (;;) {
+      const unsigned char* q = Next(from, block_classes::kCode | lead_class,
+                                    [&] { return code | (high & lead_bytes); });
+      if (q == stop) {
+        if (q != p) reader.ReadCodeRun(p, q);
+        return stop;
+      }
+      const unsigned char c = *q;
+      if (c >= 0x80 && !IsLead(c)) {
+        from = q + 1;  // a letter, part of the run
+        continue;
+      }
+      if (c == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
+        if (q[1] == '/') {
+          reader.OpenLineComment(OffsetOf(q));
+          p = InLineComment(q + 2);
+        } else {
+          reader.OpenBlockComment(OffsetOf(q), OffsetOf(q + 1), listener);
+          p = InBlockComment(q + 2);
+        }
+      } else {
+        if (q != p) reader.ReadCodeRun(p, q);
+        if (c != '"' && c != '\'') return StepOver(q);
+        reader.Code(c, OffsetOf(q));
+        if (reader.lexer == kString) {
+          p = InLiteral<'"'>(q + 1);
+        } else if (reader.lexer == kChar) {
+          p = InLiteral<'\''>(q + 1);
+        } else {
+          return q + 1;  // a raw string, or a quote in a number
+        }
+      }
+      if (p == stop || reader.lexer != kCode || reader.CharacterPending()) {
+        return p;
+      }
+      from = p;
+    }
+  }
+
+  // A line comment runs to its line end, and the next line's "//" that
+  // follows at once is taken with it. No pair's trail byte is a line end,
+  // and a backslash splices only just before one: only the byte before the
+  // line end is looked at, and only where that byte is a backslash, or the
+  // chunk ends first, is the end of the comment stepped through, from the
+  // start of its last character.
+  UNNEST_WALK_INLINE const unsigned char* InLineComment(
+      const unsigned char* p) {
+    for (;;) {
+      const unsigned char* e =
+          Next(p, block_classes::kLineEnd, [&] { return line_end; });
+      // Blanks between the backslash and the line end count too: Step()
+      // tells of the backslash.
+      const unsigned char* before = e;
+      while (before != p && (before[-1] == ' ' || before[-1] == '\t')) {
+        --before;
+      }
+      const bool backslash_before = before != p && before[-1] == '\\';
+      if (backslash_before || (e != p && e == stop)) {
+        const unsigned char* last =
+            LastCharacter(p, backslash_before ? before : e);
+        while (last != e) last = StepOver(last);
+        if (e == stop || reader.CharacterPending()) return e;
+      } else if (e == stop) {
+        return stop;
+      }
+      reader.EndLineComment();
+      const unsigned char* next = e + 1;
+      if (*e == '\r' && next != stop && *next == '\n') ++next;
+      if (stop - next < 2 || next[0] != '/' || next[1] != '/') return e + 1;
+      reader.OpenLineComment(OffsetOf(next));
+      p = next + 2;
+    }
+  }
+
+  // The start of the character that holds e[-1], reading from p, where a
+  // character starts. Only a Shift_JIS lead byte makes it other than e - 1.
+  const unsigned char* LastCharacter(const unsigned char* p,
+                                     const unsigned char* e) const {
+    if (lead_bytes == 0) return e - 1;
+    if (e[-1] < 0x80 && (e - 1 == p || e[-2] < 0x80)) return e - 1;
+    const unsigned char* last = p;
+    while (p != e) {
+      last = p;
+      p += IsLead(*p) && e - p >= 2 && IsTrail(p[1]) ? 2 : 1;
+    }
+    return last;
+  }
+
+  // With the first-closer rule only the last '*' of a run matters, and the
+  // byte after it: a '/' closes, a backslash may splice. With the nesting
+  // rule, with neither matcher part way, only a '/' or a '*' matters, and
+  // neither is part of a pair or of a splice. Returns where the comment
+  // closes or has to be stepped.
+  UNNEST_WALK_INLINE const unsigned char* InBlockComment(
+      const unsigned char* p) {
+    if (reader.rule == CommentRule::kNesting) return InNestingComment(p);
+    for (;;) {
+      const unsigned char* q =
+          Next(p, block_classes::kStar, [&] { return star & ~(star >> 1); });
+      if (q == stop) return stop;
+      const unsigned char* after = q + 1;
+      if (after == stop) return StepOver(q);
+      if (*after == '/') {
+        reader.CloseComment(OffsetOf(after), listener);
+        return after + 1;
+      }
+      if (*after == '\\') return StepOver(q);
+      p = after;  // past the '*', or its run goes on in the next block
+    }
+  }
+  UNNEST_WALK_INLINE const unsigned char* InNestingComment(
+      const unsigned char* p) {
+    for (;;) {
+      // A matcher part way takes the next characters one by one: an ASCII
+      // one other than a backslash, with no character pending, goes
+      // straight to the nesting rule, as Step() would hand it on.
+      while (reader.open_partial || reader.close_partial ||
+             reader.CharacterPending()) {
+        if (p == stop) return stop;
+        if (*p < 0x80 && *p != '\\' && !reader.CharacterPending()) {
+          reader.Nest(*p, OffsetOf(p), listener);
+          ++p;
+        } else {
+          p = StepOver(p);
+        }
+        if (reader.lexer != kBlock) return p;
+      }
+      const unsigned char* q =
+          Next(p, block_classes::kNestingStops, [&] { return nesting_stops; });
+      if (q == stop) return stop;
+      reader.Nest(*q, OffsetOf(q), listener);  // a '/' or a '*'
+      p = q + 1;
+    }
+  }
+
+  // A literal runs to its quote, a backslash, a line end or, in Shift_JIS, a
+  // lead byte. A backslash before an ASCII character that is neither a line
+  // end, a backslash nor a blank takes it along. Returns where it closes or has
+  // to be stepped.
+  template <char kQuote>
+  UNNEST_WALK_INLINE const unsigned char* InLiteral(const unsigned char* p) {
+    for (;;) {
+      const unsigned char* q =
+          Next(p, block_classes::kCode | block_classes::kLineEnd | lead_class,
+               [&] { return code | line_end | (high & lead_bytes); });
+      if (q == stop) return stop;
+      const unsigned char c = *q;
+      if (c == static_cast<unsigned char>(kQuote)) {
+        reader.CloseLiteral(OffsetOf(q), listener);
+        return q + 1;
+      }
+      if (c == '\\') {
+        // A blank after the backslash goes to Step(), which tells of it.
+        if (stop - q >= 2 && q[1] < 0x80 && !IsLineEnd(q[1]) && q[1] != '\\' &&
+            q[1] != ' ' && q[1] != '\t') {
+          p = q + 2;
+          continue;
+        }
+        return StepOver(q);
+      }
+      if (IsLineEnd(c) || (c >= 0x80 && IsLead(c))) return StepOver(q);
+      p = q + 1;  // a '/', the other quote or a letter
+    }
+  }
+
+  // Only a ')' may begin the end of a raw string's body, and only a '"' ends
+  // one whose delimiter broke. A match part way steps on.
+  const unsigned char* InRawString(const unsigned char* p) {
+    if (reader.lexer == kRawBody && reader.raw_match != kNoMatch) {
+      return StepOver(p);
+    }
+    const void* found = std::memchr(p, reader.lexer == kRawBody ? ')' : '"',
+                                    static_cast<std::size_t>(stop - p));
+    if (found == nullptr) return stop;
+    return StepOver(static_cast<const unsigned char*>(found));
+  }
+
+  CompilerCommentReader& reader;
+  Listener& listener;
+  const unsigned char* const begin;
+  const unsigned char* const stop;
+  const std::uint64_t base;  // the offset of a byte is base plus its address
+  // The block being read, and the classes of it computed so far.
+  const unsigned char* at;
+  unsigned have = 0;
+  std::uint64_t code = 0;
+  std::uint64_t line_end = 0;
+  std::uint64_t star = 0;
+  std::uint64_t high = 0;
+  std::uint64_t nesting_stops = 0;
+  // All ones in Shift_JIS, where a lead byte stops code and literals, with
+  // the class that asks for.
+  const std::uint64_t lead_bytes;
+  const unsigned lead_class;
+  // A range shorter than a block, padded.
+  bool tail_copied = false;
+  unsigned char tail[kBlockSize];
+};
+
+// The walk is made in its entry's own frame, where its fields can stay in
+// registers. The AVX2 entry is flattened, so that the classification,
+// which needs the target, inlines into the walk however large it grows.
+template <typename Listener, typename Classes>
+void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
+                                         const unsigned char* stop,
+                                         std::uint64_t base,
+                                         Listener& listener) {
+  BlockWalk<Listener, Classes>(*this, begin, stop, base, listener).Run();
+}
+#if defined(UNNEST_BLOCKS_AVX2)
+template <typename Listener>
+__attribute__((target("avx2"), flatten)) void
+CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
+                                        const unsigned char* stop,
+                                        std::uint64_t base,
+                                        Listener& listener) {
+  BlockWalk<Listener, block_classes::Avx2>(*this, begin, stop, base, listener)
+      .Run();
+}
+#endif
+
+template <typename Listener>
+void CompilerCommentReader::Read(const char* begin, const char* end,
+                                 std::uint64_t begin_offset,
+                                 Listener& listener) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
+  const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
+  const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
+#if defined(UNNEST_BLOCKS_AVX2)
+  if (kBlocksUseAvx2) {
+    RunBlockWalkAvx2(p, stop, base, listener);
+    return;
+  }
+#endif
+  RunBlockWalk<Listener, block_classes::Plain>(p, stop, base, listener);
+}
+
+#undef UNNEST_WALK_INLINE
+
+#endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_

@@ -1,0 +1,130 @@
+#include "reading/compiler_comment_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "reading/compiler_comment_reader.h"
+
+namespace {
+
+// Every event a reading tells, and the state it ends in, as text.
+struct Recorder : ReadingEvents {
+  void CommentOpened(std::uint64_t open, std::uint64_t star) {
+    Add("open", open, star);
+  }
+  void CommentClosed(std::uint64_t open, std::uint64_t close) {
+    Add("close", open, close);
+  }
+  void InnerOpener(std::uint64_t open, std::uint64_t star,
+                   std::uint64_t depth) {
+    Add("inner-open", open, star, depth);
+  }
+  void InnerCloser(std::uint64_t slash, std::uint64_t depth) {
+    Add("inner-close", slash, depth);
+  }
+  void StarSlashInCode(std::uint64_t slash) { Add("star-slash", slash); }
+  void LiteralCutOff(std::uint64_t where) { Add("cut-off", where); }
+  void LiteralClosed(std::uint64_t quote) { Add("closed", quote); }
+
+  template <typename... Offsets>
+  void Add(const char* event, Offsets... offsets) {
+    log += event;
+    ((log += " " + std::to_string(offsets)), ...);
+    log += "; ";
+  }
+  std::string Ending(CompilerCommentReader& reader) {
+    reader.EndText(*this);
+    return log + (reader.InBlockComment() ? "in comment " : "") +
+           (reader.InLineComment() ? "in line comment " : "") +
+           (reader.InLiteral() ? "in literal " : "") + "from " +
+           std::to_string(reader.CommentStart()) + " depth " +
+           std::to_string(reader.Depth());
+  }
+  std::string log;
+};
+
+std::string ReadEachByte(const std::string& text, SourceEncoding encoding,
+                         CommentRule rule) {
+  CompilerCommentReader reader(encoding, rule);
+  Recorder recorder;
+  reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, recorder);
+  return recorder.Ending(reader);
+}
+
+// Read() over chunks: one cut at `cut`, then pieces of `piece` bytes.
+std::string ReadCut(const std::string& text, SourceEncoding encoding,
+                    CommentRule rule, std::size_t cut, std::size_t piece) {
+  CompilerCommentReader reader(encoding, rule);
+  Recorder recorder;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at == 0 && cut != 0 ? cut : at + piece;
+    if (end > text.size()) end = text.size();
+    reader.Read(text.data() + at, text.data() + end, at, recorder);
+    at = end;
+  }
+  return recorder.Ending(reader);
+}
+
+// The walk classifies blocks of 64 bytes from each chunk's start and
+// carries a few bits from one to the next: each case is moved across every
+// offset of two blocks and cut into two chunks at every offset, in both
+// encodings and under both rules, and read in pieces shorter than a block.
+TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
+  struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a // whose slashes straddle two blocks", "a //x\r\nb /**/ c"},
+      {"a */ split across blocks", "/* x */ y /* **/ z"},
+      {"a nest split across blocks", "/* a /* b */ c */ d /**/"},
+      {"CR at a block's end, its LF at the next", "// x\r\n/* y */ \"s\r\n"},
+      {"a backslash before a line end", "// a \\\r\n b /* c */ \"d\\\r\n\""},
+      {"a backslash before a quote", "\"a\\\"b /*\" '\\'' /**/"},
+      {"a backslash at a block's end in code", "x \\\n/* y */ \\ z"},
+      {"a Shift_JIS lead byte at a block's end",
+       "// \x95\x5c\n/**/ \"\x95\x5c\" '\x83\x5c' \x95\x5c /**/"},
+      {"a lead byte before a backslash and a line end",
+       "// \x81\x81\x5c\n/* x */ \x81\\\n/**/"},
+      {"a raw string's )delim\" across blocks",
+       "R\"ab( */ )a\" )ab\" /**/ R\"(x)\" /**/"},
+      {"a star and a slash apart by a splice", "/* x *\\\r\n/ y */"},
+      {"a closer after a star in code", "a *//**/ b */c */"},
+      {"line comments one after another", "//**\r\n//*\n//\r// x\\\n/**/"},
+  };
+  const SourceEncoding encodings[] = {SourceEncoding::kUtf8,
+                                      SourceEncoding::kShiftJis};
+  const CommentRule rules[] = {CommentRule::kFirstCloser,
+                               CommentRule::kNesting};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t shift = 0; shift <= 2 * block_classes::kBlockSize;
+         ++shift) {
+      const std::string text = std::string(shift, 'x') + " " + c.text;
+      for (SourceEncoding encoding : encodings) {
+        for (CommentRule rule : rules) {
+          const std::string expected = ReadEachByte(text, encoding, rule);
+          const auto where = [&](const char* what, std::size_t at) {
+            return std::string(what) + " " + std::to_string(at) + ", shift " +
+                   std::to_string(shift) +
+                   (encoding == SourceEncoding::kUtf8 ? ", utf-8"
+                                                      : ", shift_jis") +
+                   (rule == CommentRule::kNesting ? ", nesting" : "");
+          };
+          for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            ASSERT_EQ(ReadCut(text, encoding, rule, cut, text.size()), expected)
+                << where("cut", cut);
+          }
+          for (std::size_t piece : {1, 2, 3, 7, 31, 63, 64, 65}) {
+            ASSERT_EQ(ReadCut(text, encoding, rule, 0, piece), expected)
+                << where("pieces of", piece);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
