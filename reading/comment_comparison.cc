@@ -2,7 +2,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// What GCC lets stand between a backslash and a line end and still splices.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
+}
 
 }  // namespace
 
@@ -16,6 +19,23 @@ void CommentComparison::StartChunk(const char* begin, const char* end,
   if (blanks_pending) {
     blanks_pending = false;
     SeeBlanksFrom(begin);
+  }
+  if (closer_end_pending) {
+    closer_end_pending = false;
+    CheckAfterCloser(begin, closer_end_at, closer_end_key);
+  }
+}
+
+// The byte after an inner closer that closes a comment in the text as it
+// stands; bytes after a closer are never replaced before they are read.
+void CommentComparison::CheckAfterCloser(const char* next, std::uint64_t slash,
+                                         std::uint64_t key) {
+  if (next == chunk_end) {
+    closer_end_pending = true;
+    closer_end_at = slash;
+    closer_end_key = key;
+  } else if (*next == '*' || *next == '\\') {
+    Fail(kChangedComment, key, CheckResult::kCommentsDiffer, slash);
   }
 }
 
@@ -105,6 +125,19 @@ void CommentComparison::OriginalEvents::CommentOpened(std::uint64_t open,
   if (c.stray_pending && open == c.stray_at) c.CheckPendingStray();
 }
 
+void CommentComparison::OriginalEvents::CommentClosed(std::uint64_t,
+                                                      std::uint64_t close) {
+  comparison->original_close_seen = true;
+  comparison->original_close = close;
+}
+
+void CommentComparison::OriginalEvents::BackslashBeforeBlank(
+    std::uint64_t backslash) {
+  CommentComparison& c = *comparison;
+  c.blanks_backslash = backslash;
+  c.SeeBlanksFrom(c.At(backslash + 1));
+}
+
 void CommentComparison::OriginalEvents::StarSlashInCode(std::uint64_t slash) {
   CommentComparison& c = *comparison;
   if (c.stray_pending && slash == c.stray_at) c.stray_pending = false;
@@ -145,8 +178,35 @@ void CommentComparison::Changing(const char* where) {
     apart = true;
     original_to = read_to;
     original_cut_seen = false;
+    original_close_seen = false;
   }
   ReadOriginalTo(where + 1);
+  if (*where == '/') CheckInnerCloser(OffsetOf(where));
+}
+
+void CommentComparison::CheckInnerCloser(std::uint64_t slash) {
+  if (original_close_seen && original_close == slash) {
+    CheckAfterCloser(At(slash + 1), slash, outer_start);
+    return;
+  }
+  if (original.StarSlashPending() && original.CommentStart() == slash) {
+    // The next character tells, as for the comment's own closer.
+    if (!stray_pending) {
+      stray_pending = true;
+      stray_at = slash;
+      stray_key = outer_start;
+    }
+  } else if (original.InBrokenRawString()) {
+    // Cut off already.
+  } else if (original.InLiteral()) {
+    if (!literal_pending) {
+      literal_pending = true;
+      literal_closer = slash;
+      literal_key = outer_start;
+    }
+  } else {
+    Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, slash);
+  }
 }
 
 void CommentComparison::OuterClosed(const char* slash) {
@@ -241,8 +301,10 @@ void CommentComparison::TextEnded() {
 void CommentComparison::Fail(Rank rank, std::uint64_t key,
                              CheckResult::Outcome outcome,
                              std::uint64_t offset) {
-  if (failed &&
-      (failed_rank < rank || (failed_rank == rank && failed_key <= key))) {
+  if (failed && (failed_rank < rank ||
+                 (failed_rank == rank &&
+                  (failed_key < key ||
+                   (failed_key == key && finding.offset <= offset))))) {
     return;  // an earlier failure decides
   }
   failed = true;

@@ -42,8 +42,20 @@ struct CheckResult {
 //    '*', where GCC would read a closer. Not elsewhere in a block comment,
 //    where no splice changes where the comment ends, and not in a raw
 //    string, which both read as it stands. The offset is the backslash.
-// The first changed comment that fails (1 or 2) decides; else the first
-// mark (3); else the first such backslash (4).
+// 5. in the text as it stands, an inner closer that the rewrite turns into
+//    "* " is neither the closer of a comment, nor a "*/" in code that
+//    closes nothing, nor inside a literal cut off: a "*/" that begins a
+//    comment with its '/' ("*//", "*/*"), or one inside a "//" comment or a
+//    literal that closes, would take the nest's count elsewhere than the
+//    build broke. Nor may the closer of a comment be followed at once by a
+//    '*' or a backslash: in "*/*" disabled code most likely meant a '*'
+//    and a comment, which the nest would then count wrong. The offset is
+//    the inner closer's '/'.
+// Rule 4 holds for the text as it stands too: where it is read apart from
+// the rewritten text, its own such backslashes fail the same way.
+// The first changed comment that fails (1, 2 or 5) decides, at the first
+// place that fails in it; else the first mark (3); else the first such
+// backslash (4).
 //
 // The rewriter walks each chunk of the original text, rewriting it in place,
 // and tells of each outermost comment as it opens, of each byte of it just
@@ -96,9 +108,11 @@ class CommentComparison {
     explicit OriginalEvents(CommentComparison* comparison)
         : comparison(comparison) {}
     void CommentOpened(std::uint64_t open, std::uint64_t star);
+    void CommentClosed(std::uint64_t open, std::uint64_t close);
     void StarSlashInCode(std::uint64_t slash);
     void LiteralCutOff(std::uint64_t where);
     void LiteralClosed(std::uint64_t quote);
+    void BackslashBeforeBlank(std::uint64_t backslash);
     CommentComparison* comparison;
   };
 
@@ -113,6 +127,10 @@ class CommentComparison {
   void ReadOriginalTo(const char* to);
   // What the text as it stands makes of a changed comment's closing '/'.
   void CheckCloser(std::uint64_t close);
+  // What it makes of an inner closer's '/', about to change (rule 5).
+  void CheckInnerCloser(std::uint64_t slash);
+  void CheckAfterCloser(const char* next, std::uint64_t slash,
+                        std::uint64_t key);
   void CheckPendingStray();
   void SeeBlanksFrom(const char* p);
   const char* At(std::uint64_t offset) const {
@@ -138,8 +156,10 @@ class CommentComparison {
   CompilerCommentReader original;
   bool apart = false;
   const char* original_to = nullptr;
-  bool original_cut_seen = false;  // and its last literal cut off, since
-  std::uint64_t original_cut = 0;  // it started as a copy
+  bool original_cut_seen = false;    // and its last literal cut off, since
+  std::uint64_t original_cut = 0;    // it started as a copy
+  bool original_close_seen = false;  // and the closing '/' of its last
+  std::uint64_t original_close = 0;  // comment, since then
 
   // A changed comment's closer that the text as it stands has read as a
   // "*/" in code whose '/' may yet begin a comment (stray), or inside a
@@ -151,6 +171,12 @@ class CommentComparison {
   bool literal_pending = false;
   std::uint64_t literal_closer = 0;
   std::uint64_t literal_key = 0;
+
+  // An inner closer that closed a comment at the end of the chunk, whose
+  // next byte is still to be seen.
+  bool closer_end_pending = false;
+  std::uint64_t closer_end_at = 0;
+  std::uint64_t closer_end_key = 0;
 
   // A backslash followed by blanks up to the end of the chunk.
   bool blanks_pending = false;

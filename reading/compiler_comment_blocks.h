@@ -328,7 +328,7 @@ class CompilerCommentReader::BlockWalk {
       // Blanks between the backslash and the line end count too: Step()
       // tells of the backslash.
       const unsigned char* before = e;
-      while (before != p && (before[-1] == ' ' || before[-1] == '\t')) {
+      while (before != p && IsSpliceBlank(before[-1])) {
         --before;
       }
       const bool backslash_before = before != p && before[-1] == '\\';
@@ -429,7 +429,7 @@ class CompilerCommentReader::BlockWalk {
       if (c == '\\') {
         // A blank after the backslash goes to Step(), which tells of it.
         if (stop - q >= 2 && q[1] < 0x80 && !IsLineEnd(q[1]) && q[1] != '\\' &&
-            q[1] != ' ' && q[1] != '\t') {
+            !IsSpliceBlank(q[1])) {
           p = q + 2;
           continue;
         }

@@ -43,9 +43,10 @@ struct ReadingEvents {
   // string literal, a character constant, or a raw string whose delimiter
   // held (the end of one whose delimiter broke is not told).
   void LiteralClosed(std::uint64_t /*quote*/) {}
-  // A backslash directly followed by a space or a tab, told at the
-  // backslash: where only spaces and tabs part it from a line end, GCC and
-  // Clang splice the line there and MSVC does not; this reading does not.
+  // A backslash directly followed by a blank (a space, a tab, a form feed,
+  // a vertical tab or a NUL byte), told at the backslash: where only blanks
+  // part it from a line end, GCC and Clang splice the line there and MSVC
+  // does not; this reading does not.
   // Told wherever that may change the reading: each such backslash before
   // a line end, but not in a raw string, nor in a block comment other than
   // right after a '*' of it. Others may be told too; the listener looks at
@@ -227,6 +228,11 @@ class CompilerCommentReader {
     return c == 'e' || c == 'E' || c == 'p' || c == 'P';
   }
   static bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+  // What GCC lets stand between a backslash and a line end and still
+  // splices: spaces, tabs, form feeds, vertical tabs and NUL bytes.
+  static bool IsSpliceBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
+  }
   static bool IsLead(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
   }
@@ -283,8 +289,7 @@ class CompilerCommentReader {
         return;
       }
       // The backslash is the byte before: a blank is one byte.
-      if ((c == ' ' || c == '\t') &&
-          (!InBlockComment() || AfterStarInComment())) {
+      if (IsSpliceBlank(c) && (!InBlockComment() || AfterStarInComment())) {
         listener.BackslashBeforeBlank(offset - 1);
       }
       Lex('\\', offset, listener);  // its offset is never reported

@@ -273,7 +273,9 @@ struct EventLog : ReadingEvents {
   // Only those that blanks part from a line end are sure to be told.
   void BackslashBeforeBlank(std::uint64_t backslash) {
     std::size_t after = backslash + 1;
-    while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
+    static const std::string kBlanks(" \t\f\v\0", 5);
+    while (after < text.size() &&
+           kBlanks.find(text[after]) != std::string::npos) {
       ++after;
     }
     if (after < text.size() && (text[after] == '\n' || text[after] == '\r')) {
@@ -291,11 +293,11 @@ struct EventLog : ReadingEvents {
 // literal closes where the plain reading closes one.
 TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
   static const char* const kPieces[] = {
-      "\"",           "'",    "\\",    "\\ ",     "\\\t",     " ",
-      "\t",           "\n",   "\r\n",  "\\\n",    "\\ \n",    "\\\t\r\n",
-      "//",           "/*",   "*/",    "*",       "/",        "x",
-      "1'0",          "R\"(", ")\"",   "R\"a b(", "\x95\x5c", "\x83\x5c ",
-      "\xe8\xa1\xa8", "//**", "\r\n//"};
+      "\"",           "'",    "\\",     "\\ ",     "\\\t",     " ",
+      "\t",           "\n",   "\r\n",   "\\\n",    "\\ \n",    "\\\t\r\n",
+      "//",           "/*",   "*/",     "*",       "/",        "x",
+      "1'0",          "R\"(", ")\"",    "R\"a b(", "\x95\x5c", "\x83\x5c ",
+      "\xe8\xa1\xa8", "//**", "\r\n//", "\\\f\n",  "\\\v\r"};
   std::mt19937 random(20261224);
   int closed = 0, blanks = 0;
   for (int round = 0; round < 20000; ++round) {

@@ -61,6 +61,9 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
     SourceEncoding encoding;
     std::string text, rewritten;
     std::uint64_t innermost_open;  // kNone where every comment closes
+    // The check refuses the rewrite: a '*' right after a comment's closer
+    // would have the nest counted wrong.
+    bool refused = false;
   } cases[] = {
       {"banners in code", kUtf8, "//****\n//****\n/* a /* b */ c */",
        "//****\n//****\n/* a /  b *  c */", kNone},
@@ -93,7 +96,7 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
       {"/*/ inside a comment opens", kUtf8, "/* a /*/ b */ */",
        "/* a / / b *  */", kNone},
       {"*/* inside a comment closes and opens nothing", kUtf8,
-       "/* a /* b */* c */", "/* a /  b * * c */", kNone},
+       "/* a /* b */* c */", "/* a /  b * * c */", kNone, true},
       {"/*/ in code does not close", kUtf8, "/*/ a */", "/*/ a */", kNone},
       {"never closes, two deep at the end", kUtf8, "/* a /* b /* c */",
        "/* a /  b /  c * ", 5},
@@ -117,6 +120,7 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
       EXPECT_EQ(checked.rewritten, c.rewritten);
       const CheckResult::Outcome outcome =
           c.rewritten == c.text       ? CheckResult::kNothingToChange
+          : c.refused                 ? CheckResult::kCommentsDiffer
           : c.innermost_open == kNone ? CheckResult::kSafe
                                       : CheckResult::kCommentNeverCloses;
       EXPECT_EQ(checked.result.outcome, outcome);
@@ -186,6 +190,7 @@ std::string RandomText(std::mt19937& random) {
                                         "e+",
                                         ".",
                                         "/* a /* b */ c */",
+                                        "/* d /* e */ */",
                                         "\"s\"",
                                         "'c'",
                                         "*/*",

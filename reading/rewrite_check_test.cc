@@ -104,7 +104,8 @@ std::string RandomText(std::mt19937& random) {
       "\r\n", "\r", "x", " ", "1", "\x95\x5c", "\xe8\xa1\xa8", "\x82",
       // Whole pieces that read alike before and after a rewrite, and what
       // the rules after the comparison look at.
-      "/* a /* b */ c */", "\"s\"", "'c'", "*/*", "*//", "\\ \n", "don't"};
+      "/* a /* b */ c */", "/* d /* e */ */", "\"s\"", "'c'", "*/*", "*//",
+      "\\ \n", "don't"};
   return RandomPieces(random, kPieces, 40);
 }
 

@@ -188,4 +188,100 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
   }
 }
 
+// Inputs that once broke the tool's promises, as g++ reads them: a file that
+// compiles comes out byte for byte; a written file reads as the file with
+// the region the user disabled taken out, never with working code lost; a
+// nest the rules cannot mend is refused with a line.
+TEST(ProcessFileGccTest, KeepsItsPromisesWhereTheyOnceBroke) {
+  if (!HaveGcc()) {
+    GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
+  }
+  enum Outcome { kLeft, kWrittenAsWithout, kRefused };
+  struct {
+    const char* name;
+    std::string text;
+    Outcome outcome;
+    std::string without;  // kWrittenAsWithout: the disabled region taken out
+  } cases[] = {
+      // g++ splices a backslash that blanks part from the line end, so the
+      // closer on the next line belongs to the line comment or the string:
+      // the file compiles.
+      {"a blank splice hides a closer in a line comment",
+       "/* a /* b */ // c \\ \n*/ int y;\n", kLeft, ""},
+      {"a form feed splice hides a closer in a line comment",
+       "/* a /* b */ // c \\\f\n*/ int y;\n", kLeft, ""},
+      {"a blank splice hides a closer in a string",
+       "/* a /* b */ const char *s = \"x\\ \n*/\";\n", kLeft, ""},
+      // A stray opener before working code, balanced by a '*' before a
+      // comment in the disabled code: the rewrite swallows `int live;`.
+      {"a note in disabled code after a stray opener",
+       "/* see /* below */\nint live;\n/* disabled:\n/* inner */\n"
+       "int q = 3 *// note\n 4;\n*/\nint z;\n",
+       kWrittenAsWithout, "/* see /* below */\nint live;\n \nint z;\n"},
+      {"a banner and a parameter's name after a stray opener",
+       "/* header: see \"conf.d/*.conf\" */\nint live;\n/* disabled:\n"
+       "/* inner */\n//****\nvoid f(char */*buf*/);\n*/\nint z;\n",
+       kWrittenAsWithout,
+       "/* header: see \"conf.d/*.conf\" */\nint live;\n \nint z;\n"},
+      // An opener in a string and a parameter's name in the disabled code:
+      // the rewrite ends the comment at `buf*/`, and `p = 5;` runs again.
+      {"disabled code comes back after a string's opener",
+       "int main() {\n  int p = 0;\n/* disabled:\n"
+       "  const char *g = \"conf.d/*.conf\";\n  char */*buf*/ p;\n"
+       "  p = 5;\n/* note /* stray */\n*/\n  return p;\n}\n",
+       kWrittenAsWithout, "int main() {\n  int p = 0;\n \n  return p;\n}\n"},
+  };
+  TemporaryDirectory dir;
+  std::string list;
+  std::vector<std::string> after;
+  std::vector<FileResult> results;
+  int index = 0;
+  for (const auto& c : cases) {
+    const std::string id = std::to_string(index++);
+    const std::string path = dir.PathOf("file" + id + ".c");
+    WriteFileBytes(path, c.text);
+    CapturedOutput captured;
+    Console console(captured.Stream(), ConsoleEncoding::kShiftJis);
+    results.push_back(ProcessFile(path.c_str(), console));
+    after.push_back(ReadFileBytes(path));
+    WriteFileBytes(dir.PathOf("before" + id + ".cc"), c.text);
+    WriteFileBytes(dir.PathOf("after" + id + ".cc"), after.back());
+    WriteFileBytes(dir.PathOf("without" + id + ".cc"), c.without);
+    list += "before" + id + "\nafter" + id + "\nwithout" + id + "\n";
+  }
+  WriteFileBytes(dir.PathOf("list"), list);
+  ASSERT_TRUE(PreprocessAll(dir.PathOf(""), "list"));
+  ASSERT_TRUE(SyntaxCheckAll(dir.PathOf(""), "list"));
+
+  index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = std::to_string(index);
+    const std::string& written = after[static_cast<std::size_t>(index)];
+    const FileResult result = results[static_cast<std::size_t>(index++)];
+    const bool compiled =
+        Status(dir.PathOf("before" + id + ".syntax-status")) == "0";
+    EXPECT_EQ(compiled, c.outcome == kLeft);
+    if (compiled) {
+      EXPECT_EQ(written, c.text) << "a file that compiled was changed";
+    }
+    if (c.outcome == kRefused) {
+      EXPECT_EQ(result, FileResult::kRefused);
+      EXPECT_EQ(written, c.text);
+    }
+    if (c.outcome == kWrittenAsWithout) {
+      // Mended, or refused with its line; never left broken without a word.
+      EXPECT_TRUE(written != c.text || result == FileResult::kRefused);
+    }
+    if (c.outcome == kWrittenAsWithout && written != c.text) {
+      EXPECT_EQ(Status(dir.PathOf("after" + id + ".syntax-status")), "0")
+          << ReadFileBytes(dir.PathOf("after" + id + ".syntax-err"));
+      EXPECT_EQ(Tokens(dir.PathOf("after" + id + ".out")),
+                Tokens(dir.PathOf("without" + id + ".out")))
+          << "the written file reads otherwise than with its disabled region "
+             "taken out";
+    }
+  }
+}
+
 }  // namespace

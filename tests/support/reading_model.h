@@ -185,12 +185,14 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
            name == "u8R";
   };
 
-  // Whether the character at k is a backslash that only spaces or tabs, at
-  // least one, part from a line end, in the bytes as they stand.
+  // Whether the character at k is a backslash that only blanks (spaces,
+  // tabs, form feeds, vertical tabs, NUL bytes), at least one, part from a
+  // line end, in the bytes as they stand.
   auto blank_splice = [&](std::size_t k) {
     if (s[k].c != '\\') return false;
     std::size_t b = s[k].where + 1;
-    while (b < text.size() && (text[b] == ' ' || text[b] == '\t')) ++b;
+    static const std::string kBlanks(" \t\f\v\0", 5);
+    while (b < text.size() && kBlanks.find(text[b]) != std::string::npos) ++b;
     return b != s[k].where + 1 && b < text.size() &&
            (text[b] == '\n' || text[b] == '\r');
   };

@@ -94,12 +94,30 @@ inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
   return false;
 }
 
+// Whether, in the text as it stands, an inner closer's '/' (one the rewrite
+// turns into a space) is a closer a compiler reads there as well: the
+// closer of a comment not followed at once by a '*' or a backslash, or
+// where a nest broke the build.
+inline bool InnerCloserHolds(const std::string& text,
+                             const reading_model::Reading& as_it_stands,
+                             std::uint64_t slash) {
+  for (const Comment& comment : as_it_stands.comments) {
+    if (comment.close == slash) {
+      return slash + 1 == text.size() ||
+             (text[slash + 1] != '*' && text[slash + 1] != '\\');
+    }
+  }
+  return ClosesWhereTheBuildBroke(as_it_stands, slash);
+}
+
 // The whole check of a rewrite of text into rewritten, whose comments are
 // `rewrite` (those it changed marked): each changed comment in order, as a
-// compiler reads it in the rewritten text and where it closes in the text
-// as it stands; then the first mark of a broken nest in the rewritten text
-// (a cut-off literal only where the text as it stands has none at the same
-// offset); then the first backslash that GCC and MSVC read apart.
+// compiler reads it in the rewritten text, where it closes in the text as
+// it stands and what each of its inner closers is there, the first place
+// that fails in it deciding; then the first mark of a broken nest in the
+// rewritten text (a cut-off literal only where the text as it stands has
+// none at the same offset); then the first backslash that GCC and MSVC
+// read apart, in either text.
 inline CheckResult CheckRewrite(const std::string& text,
                                 const std::string& rewritten,
                                 const std::vector<Comment>& rewrite) {
@@ -110,11 +128,22 @@ inline CheckResult CheckRewrite(const std::string& text,
       reading_model::Read(rewritten, encoding, false);
   for (const Comment& comment : rewrite) {
     if (!comment.changed) continue;
-    const CheckResult one = CompareOne(comment, after.comments);
-    if (one.outcome != CheckResult::kSafe) return one;
-    if (!ClosesWhereTheBuildBroke(before, comment.close)) {
-      return {CheckResult::kCommentsDiffer, comment.close};
+    CheckResult first = CompareOne(comment, after.comments);
+    if (first.outcome == CheckResult::kSafe &&
+        !ClosesWhereTheBuildBroke(before, comment.close)) {
+      first = {CheckResult::kCommentsDiffer, comment.close};
     }
+    const std::uint64_t end =
+        comment.close == kToTheEnd ? text.size() : comment.close;
+    for (std::uint64_t i = comment.open + 2; i < end; ++i) {
+      if (first.outcome != CheckResult::kSafe && first.offset <= i) break;
+      if (text[i] == '/' && rewritten[i] == ' ' &&
+          !InnerCloserHolds(text, before, i)) {
+        first = {CheckResult::kCommentsDiffer, i};
+        break;
+      }
+    }
+    if (first.outcome != CheckResult::kSafe) return first;
   }
   std::vector<std::uint64_t> marks = after.stray_closers;
   for (std::uint64_t cut : after.cut_offs) {
@@ -128,10 +157,12 @@ inline CheckResult CheckRewrite(const std::string& text,
     return {CheckResult::kCommentsDiffer,
             *std::min_element(marks.begin(), marks.end())};
   }
-  if (!after.blank_splices.empty()) {
+  std::vector<std::uint64_t> splices = after.blank_splices;
+  splices.insert(splices.end(), before.blank_splices.begin(),
+                 before.blank_splices.end());
+  if (!splices.empty()) {
     return {CheckResult::kCommentsDiffer,
-            *std::min_element(after.blank_splices.begin(),
-                              after.blank_splices.end())};
+            *std::min_element(splices.begin(), splices.end())};
   }
   return {CheckResult::kSafe, 0};
 }
