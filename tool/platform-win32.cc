@@ -31,6 +31,7 @@ WriteGate write_gate;
 // Runs on a thread of its own. Returning FALSE hands the event on to the
 // system's default handler, which ends the process.
 BOOL WINAPI OnConsoleControl(DWORD) {
+  StopReadersBeforeExit();
   write_gate.CloseAfterWrites();
   return FALSE;
 }

@@ -1,0 +1,72 @@
+#ifndef UNNEST_TOOL_READ_AHEAD_H_
+#define UNNEST_TOOL_READ_AHEAD_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "tool/read_ahead_platform.h"
+#include "tool/source_list.h"
+
+// How the next files of a run are read ahead, gathered so that tests can
+// turn the readers off or hand them slow or failing calls.
+struct ReadAheadOps {
+  int readers;                   // 0: no reading ahead
+  std::size_t files_ahead;       // how far past the file being processed
+  std::uint64_t bytes_per_file;  // how much of each file, from its start
+  std::size_t buffer_size;       // each reader's one buffer
+  bool (*open)(const char* path, AheadFile* file);
+  std::size_t (*read)(const AheadFile& file, std::uint64_t offset, char* buffer,
+                      std::size_t size);
+  void (*close)(const AheadFile& file);
+};
+
+const ReadAheadOps& RealReadAheadOps();
+const ReadAheadOps& NoReadAhead();
+
+// While one file of the list is decided and rewritten, a few readers bring
+// the next ones into the system's cache, so that the disk serves many
+// requests at once instead of one read after the other. Each reader takes
+// the next path not yet taken, no further than files_ahead past the file
+// being processed, and reads it (ReadAheadAt) into its one buffer, throwing
+// the text away. The readers only read: they print nothing, write nothing,
+// and a path they cannot open or read is simply passed over. Every decision
+// and every write stays on the thread that calls Reached(), in list order.
+class ReadAhead {
+ public:
+  // The list must outlive the object. No reader starts for a list of one.
+  explicit ReadAhead(const SourceList& sources,
+                     const ReadAheadOps& ops = RealReadAheadOps());
+  ~ReadAhead() { Finish(); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The file at index is being processed now: read ahead from the next.
+  void Reached(std::size_t index);
+  // Stops the readers and waits for each; none runs after this returns.
+  void Finish();
+
+ private:
+  static void Run(void* self);
+  static void Stop(void* self);
+  void ReadFiles(char* buffer);
+  // The next path to read, waiting while the readers are files_ahead past
+  // the file being processed; false when there is none or they stop.
+  bool Take(std::size_t* index);
+
+  const SourceList& sources;
+  const ReadAheadOps& ops;
+  std::unique_ptr<char[]> buffers;
+  std::atomic<bool> stopping{false};
+  std::atomic<int> buffers_given{0};
+  ReaderLock lock;
+  // Under the lock:
+  std::size_t reached = 0;  // the file being processed
+  std::size_t next = 1;     // the next one not yet taken by a reader
+  int waiting = 0;          // readers waiting for room ahead
+  // Last, so that the readers start once everything above is made.
+  std::unique_ptr<ReaderThreads> threads;
+};
+
+#endif  // UNNEST_TOOL_READ_AHEAD_H_
