@@ -37,6 +37,7 @@ struct Record {
   std::vector<std::string> opened;
   std::map<std::intptr_t, std::vector<std::uint64_t>> offsets;  // by file
   std::set<const char*> buffers;
+  std::size_t closed = 0;
   int reading = 0;  // reads in progress
   int reads = 0;
   int reads_after_finish = 0;
@@ -44,11 +45,17 @@ struct Record {
   std::uint64_t file_size = 0;
   milliseconds read_time{0};
 
-  // Waits until at least count paths were opened; false after a while.
+  // Wait until at least count paths were opened, or closed; false after a
+  // while.
   bool WaitForOpens(std::size_t count) {
     std::unique_lock<std::mutex> held(mutex);
     return changed.wait_for(held, std::chrono::seconds(20),
                             [&] { return opened.size() >= count; });
+  }
+  bool WaitForCloses(std::size_t count) {
+    std::unique_lock<std::mutex> held(mutex);
+    return changed.wait_for(held, std::chrono::seconds(20),
+                            [&] { return closed >= count; });
   }
   std::multiset<std::string> Opened() {
     std::lock_guard<std::mutex> held(mutex);
@@ -83,7 +90,11 @@ std::size_t RecordRead(const AheadFile& file, std::uint64_t offset,
   if (offset >= file.size) return 0;
   return file.size - offset < size ? file.size - offset : size;
 }
-void RecordClose(const AheadFile&) {}
+void RecordClose(const AheadFile&) {
+  std::lock_guard<std::mutex> held(record->mutex);
+  ++record->closed;
+  record->changed.notify_all();
+}
 
 bool NoFolder(const char*, std::string*) { return false; }
 bool NoListing(const std::string&, std::vector<FolderEntry>*) { return false; }
@@ -146,12 +157,12 @@ TEST_F(ReadAheadTest, ReadsEachFileToItsEndOrItsLimitInOneBufferAReader) {
     recorded.offsets.clear();
     recorded.buffers.clear();
     recorded.opened.clear();
+    recorded.closed = 0;
     recorded.file_size = size;
     const ReadAheadOps ops = Ops(3, 100);  // 1000 bytes a file, 64 a read
     {
       ReadAhead ahead(sources, ops);
-      ASSERT_TRUE(recorded.WaitForOpens(9));
-      ahead.Reached(9);
+      ASSERT_TRUE(recorded.WaitForCloses(9));
     }
     ASSERT_EQ(recorded.offsets.size(), 9u);
     const std::uint64_t end = size < 1000 ? size : 1000;
@@ -278,7 +289,13 @@ class ReadAheadRunTest : public ::testing::Test {
     fs::remove(fs::u8path(changing->Tree("c-vanishes.c")));
     const fs::path becomes = fs::u8path(changing->Tree("d-becomes-folder.c"));
     fs::remove(becomes);
-    fs::create_directory(becomes);
+    // On Windows a name stays until the last handle to it is closed, and a
+    // reader may hold one for a moment.
+    std::error_code taken;
+    for (int tries = 0; !fs::create_directory(becomes, taken) && tries < 5000;
+         ++tries) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
     fs::permissions(fs::u8path(changing->Tree("e-unreadable.c")),
                     fs::perms::none);
   }
@@ -316,15 +333,16 @@ class ReadAheadRunTest : public ::testing::Test {
             no_input.Stream(), ops, RealFolderOps(), read_ahead);
     Run run;
     run.console = output.Bytes();
-    for (const auto& entry :
-         fs::recursive_directory_iterator(fs::u8path(dir.PathOf("tree")))) {
-      const std::string name = entry.path().u8string();
+    const fs::path root = fs::u8path(dir.PathOf("tree"));
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string name =
+          fs::relative(entry.path(), root).generic_u8string();
       if (entry.is_directory()) {
         run.files[name] = "/";
         continue;
       }
       fs::permissions(entry.path(), fs::perms::owner_all);
-      run.files[name] = ReadFileBytes(name);
+      run.files[name] = ReadFileBytes(entry.path().u8string());
     }
     return run;
   }
@@ -365,7 +383,8 @@ TEST_F(ReadAheadRunTest,
             std::string::npos);
   EXPECT_NE(without.console.find("d-becomes-folder.c \x82\xcd\x8aJ"),
             std::string::npos);
-  EXPECT_EQ(without.files.at(Tree("a-first.c")), "/* a /  b *  */\n");
+  EXPECT_EQ(without.files.at("a-first.c"), "/* a /  b *  */\n");
+  EXPECT_EQ(without.files.at("d-becomes-folder.c"), "/");
 
   struct {
     const char* name;
