@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -32,6 +33,18 @@ bool OpenForReadAhead(const char* path, AheadFile* file) {
   file->handle = fd;
   file->size = static_cast<std::uint64_t>(status.st_size);
   return true;
+}
+
+bool IsInCache(const AheadFile& file, char* buffer) {
+#ifdef RWF_NOWAIT
+  iovec one_byte = {buffer, 1};
+  return preadv2(static_cast<int>(file.handle), &one_byte, 1, 0, RWF_NOWAIT) >=
+         0;
+#else
+  (void)file;
+  (void)buffer;
+  return false;
+#endif
 }
 
 std::size_t ReadAheadAt(const AheadFile& file, std::uint64_t offset,

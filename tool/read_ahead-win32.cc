@@ -27,7 +27,10 @@ bool OpenForReadAhead(const char* path, AheadFile* file) {
   return true;
 }
 
-// Windows has no call that asks for a file's bytes without reading them.
+// Windows tells neither whether a file is in its cache nor has a call that
+// asks for a file's bytes without reading them.
+bool IsInCache(const AheadFile&, char*) { return false; }
+
 std::size_t ReadAheadAt(const AheadFile& file, std::uint64_t offset,
                         char* buffer, std::size_t size) {
   if (offset >= file.size) return 0;

@@ -3,13 +3,14 @@
 #include <string>
 
 const ReadAheadOps& RealReadAheadOps() {
-  // Enough requests at once to keep a disk busy, few enough that they stay
-  // cheap on a tree already in the cache.
-  static const ReadAheadOps ops = {8,
+  // With the system reading in the background, a few readers keep a disk
+  // busy: more were no faster on the Linux sources, and cost more CPU.
+  static const ReadAheadOps ops = {4,
                                    128,
                                    std::uint64_t{16} << 20,
                                    std::size_t{128} << 10,
                                    OpenForReadAhead,
+                                   IsInCache,
                                    ReadAheadAt,
                                    CloseAheadFile};
   return ops;
@@ -56,38 +57,54 @@ void ReadAhead::Finish() { threads.reset(); }
 
 void ReadAhead::Reached(std::size_t index) {
   if (!threads) return;
-  lock.Lock();
   reached = index;
+  if (waiting == 0) return;
   // Wake the readers once there is room for a good part of the window, not
-  // at every file, so that a tree in the cache costs few wake-ups.
-  const std::size_t first = next > reached ? next : reached + 1;
-  const std::size_t end = reached + ops.files_ahead + 1;
+  // at every file, so that a tree in the cache costs few wake-ups. A reader
+  // counts itself waiting before it looks at reached a last time, under the
+  // lock, so that it either sees this index or is woken.
+  const std::size_t taken = Target(next);
+  const std::size_t first = taken > index ? taken : index + 1;
+  const std::size_t end = index + ops.files_ahead + 1;
   const std::size_t room = end > first ? end - first : 0;
-  if (waiting > 0 && room > 0 && room >= (ops.files_ahead + 1) / 2) {
+  if (room > 0 && room >= (ops.files_ahead + 1) / 2) {
+    lock.Lock();
     lock.WakeAll();
+    lock.Unlock();
   }
-  lock.Unlock();
+}
+
+std::size_t ReadAhead::Target(std::size_t taken) const {
+  // In a warm tree, the files between two looked at are passed over at once.
+  if (found_in_cache < kWarmFiles || taken % kWarmStride == 0) return taken;
+  return taken + (kWarmStride - taken % kWarmStride);
 }
 
 bool ReadAhead::Take(std::size_t* index) {
-  lock.Lock();
-  bool taken = false;
   for (;;) {
-    if (stopping) break;
+    if (stopping) return false;
+    std::size_t taken = next;
+    const std::size_t now = reached;
     // The files the run has reached are its own.
-    if (next <= reached) next = reached + 1;
-    if (next >= sources.Size()) break;
-    if (next <= reached + ops.files_ahead) {
-      *index = next++;
-      taken = true;
-      break;
+    if (taken <= now) {
+      next.compare_exchange_weak(taken, now + 1);
+      continue;
     }
+    const std::size_t take = Target(taken);
+    if (take >= sources.Size()) return false;
+    if (take <= now + ops.files_ahead) {
+      if (next.compare_exchange_weak(taken, take + 1)) {
+        *index = take;
+        return true;
+      }
+      continue;
+    }
+    lock.Lock();
     ++waiting;
-    lock.Wait();
+    if (!stopping && Target(next) > reached + ops.files_ahead) lock.Wait();
     --waiting;
+    lock.Unlock();
   }
-  lock.Unlock();
-  return taken;
 }
 
 void ReadAhead::ReadFiles(char* buffer) {
@@ -97,6 +114,12 @@ void ReadAhead::ReadFiles(char* buffer) {
     const std::string path = sources.OpenPath(index);
     AheadFile file;
     if (!ops.open(path.c_str(), &file)) continue;
+    if (ops.in_cache(file, buffer)) {
+      ++found_in_cache;
+      ops.close(file);
+      continue;
+    }
+    found_in_cache = 0;
     std::uint64_t offset = 0;
     while (offset < ops.bytes_per_file && !stopping) {
       const std::size_t covered =

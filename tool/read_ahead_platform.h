@@ -23,6 +23,11 @@ struct AheadFile {
 // the path cannot be opened so.
 bool OpenForReadAhead(const char* path, AheadFile* file);
 
+// Whether the system tells that the file's first bytes are in its cache
+// already (Linux: a read that may not wait, of one byte into buffer). False
+// when they are not, or where the system cannot tell.
+bool IsInCache(const AheadFile& file, char* buffer);
+
 // Has the system bring size bytes of the file from offset into its cache:
 // where the system can be asked to (posix_fadvise) without a read, buffer
 // is not used; elsewhere the bytes are read into it and thrown away.

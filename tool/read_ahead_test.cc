@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -43,6 +45,7 @@ struct Record {
   int reads_after_finish = 0;
   bool finishing = false;
   std::uint64_t file_size = 0;
+  std::intptr_t cold_from = 0;  // files from this number on are not cached
   milliseconds read_time{0};
 
   // Wait until at least count paths were opened, or closed; false after a
@@ -51,6 +54,14 @@ struct Record {
     std::unique_lock<std::mutex> held(mutex);
     return changed.wait_for(held, std::chrono::seconds(20),
                             [&] { return opened.size() >= count; });
+  }
+  // Waits until the path was opened and every file opened was closed.
+  bool WaitUntilDoneWith(const std::string& path) {
+    std::unique_lock<std::mutex> held(mutex);
+    return changed.wait_for(held, std::chrono::seconds(20), [&] {
+      return closed == opened.size() &&
+             std::find(opened.begin(), opened.end(), path) != opened.end();
+    });
   }
   bool WaitForCloses(std::size_t count) {
     std::unique_lock<std::mutex> held(mutex);
@@ -64,15 +75,17 @@ struct Record {
 };
 Record* record = nullptr;
 
-// Each path opens as a file of record->file_size bytes, its handle the
-// order of its open.
+// Each path "pN" opens as a file of record->file_size bytes, its handle N.
 bool RecordOpen(const char* path, AheadFile* file) {
   std::lock_guard<std::mutex> held(record->mutex);
   record->opened.push_back(path);
   record->changed.notify_all();
-  file->handle = static_cast<std::intptr_t>(record->opened.size());
+  file->handle = std::atoi(path + 1);
   file->size = record->file_size;
   return record->file_size > 0;
+}
+bool RecordInCache(const AheadFile& file, char*) {
+  return file.handle < record->cold_from;
 }
 std::size_t RecordRead(const AheadFile& file, std::uint64_t offset,
                        char* buffer, std::size_t size) {
@@ -110,8 +123,8 @@ class ReadAheadTest : public ::testing::Test {
   ~ReadAheadTest() override { record = nullptr; }
 
   ReadAheadOps Ops(int readers, std::size_t files_ahead) const {
-    return {readers,    files_ahead, 1000,       64,
-            RecordOpen, RecordRead,  RecordClose};
+    return {readers,    files_ahead,   1000,       64,
+            RecordOpen, RecordInCache, RecordRead, RecordClose};
   }
   std::multiset<std::string> Paths(std::initializer_list<int> indexes) {
     std::multiset<std::string> paths;
@@ -200,6 +213,38 @@ TEST_F(ReadAheadTest, StopsWithinOneReadAndLeavesNoReaderRunning) {
   std::this_thread::sleep_for(milliseconds(20));
   held.lock();
   EXPECT_EQ(recorded.reads, reads);
+}
+
+// Where file after file is in the cache, the readers look at one file in a
+// stride only; from the first that is not, at every file again.
+TEST_F(ReadAheadTest, LooksAtFewFilesWhereTheTreeIsInTheCache) {
+  names.clear();
+  arguments.clear();
+  for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(i));
+  for (const std::string& name : names) arguments.push_back(name.c_str());
+  const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
+                           kNoFolders);
+  recorded.file_size = 100;
+  recorded.cold_from = 200;
+  {
+    ReadAhead ahead(sources, Ops(2, 1000));
+    ASSERT_TRUE(recorded.WaitUntilDoneWith("p399"));
+  }
+  std::set<int> opened;
+  for (const std::string& path : recorded.Opened()) {
+    opened.insert(std::atoi(path.c_str() + 1));
+  }
+  int below = 0;
+  for (int i : opened) {
+    if (i < 200) ++below;
+  }
+  // 16 in a row, one more a reader that had taken one, then 32, 64, ...
+  EXPECT_LE(below, ReadAhead::kWarmFiles + 2 + 6);
+  EXPECT_GE(below, ReadAhead::kWarmFiles);
+  // 224 is the first looked at past 200: it is not cached. The other
+  // reader may pass over one stride more before it learns so.
+  EXPECT_EQ(opened.count(224), 1u);
+  for (int i = 288; i < 400; ++i) EXPECT_EQ(opened.count(i), 1u) << i;
 }
 
 TEST(ReadAheadPlatformTest, OpensRegularFilesAloneAndReadsThemToTheirEnd) {
@@ -360,6 +405,9 @@ class ReadAheadRunTest : public ::testing::Test {
 ReadAheadRunTest* ReadAheadRunTest::changing = nullptr;
 int ReadAheadRunTest::closes = 0;
 
+// The files were written a moment ago: told otherwise, the readers read
+// every one.
+bool NotInCache(const AheadFile&, char*) { return false; }
 std::size_t SlowRead(const AheadFile& file, std::uint64_t offset, char* buffer,
                      std::size_t size) {
   std::this_thread::sleep_for(milliseconds(3));
@@ -392,18 +440,23 @@ TEST_F(ReadAheadRunTest,
   } cases[] = {
       {"the real readers", RealReadAheadOps()},
       {"one reader a file ahead",
-       {1, 1, 1 << 20, 4096, OpenForReadAhead, ReadAheadAt, CloseAheadFile}},
-      {"many small reads",
-       {8, 4, 1 << 20, 512, OpenForReadAhead, ReadAheadAt, CloseAheadFile}},
-      {"slow reads",
-       {4, 8, 1 << 20, 4096, OpenForReadAhead, SlowRead, CloseAheadFile}},
-      {"failing reads",
-       {4, 8, 1 << 20, 4096, OpenForReadAhead, FailingRead, CloseAheadFile}},
-      {"reads failing after the first",
-       {4, 8, 1 << 20, 4096, OpenForReadAhead, FailingAfterTheFirstRead,
+       {1, 1, 1 << 20, 4096, OpenForReadAhead, NotInCache, ReadAheadAt,
         CloseAheadFile}},
+      {"many small reads",
+       {8, 4, 1 << 20, 512, OpenForReadAhead, NotInCache, ReadAheadAt,
+        CloseAheadFile}},
+      {"slow reads",
+       {4, 8, 1 << 20, 4096, OpenForReadAhead, NotInCache, SlowRead,
+        CloseAheadFile}},
+      {"failing reads",
+       {4, 8, 1 << 20, 4096, OpenForReadAhead, NotInCache, FailingRead,
+        CloseAheadFile}},
+      {"reads failing after the first",
+       {4, 8, 1 << 20, 4096, OpenForReadAhead, NotInCache,
+        FailingAfterTheFirstRead, CloseAheadFile}},
       {"failing opens",
-       {4, 8, 1 << 20, 4096, FailingOpen, ReadAheadAt, CloseAheadFile}},
+       {4, 8, 1 << 20, 4096, FailingOpen, NotInCache, ReadAheadAt,
+        CloseAheadFile}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
