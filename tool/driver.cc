@@ -10,7 +10,9 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
             std::FILE* in, const StreamOps& ops, const FolderOps& folder_ops,
             const ReadAheadOps& read_ahead_ops) {
   console.Banner();
+  ReadAhead look_up(argument_count, arguments, read_ahead_ops);
   const SourceList sources(argument_count, arguments, folder_ops);
+  look_up.Finish();
   console.FileCount(sources.Size());
   ReadAhead read_ahead(sources, read_ahead_ops);
   for (std::size_t i = 0; i < sources.Size(); ++i) {

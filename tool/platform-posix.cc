@@ -26,6 +26,10 @@ std::FILE* OpenRegularFileForUpdate(const char* path) {
     close(fd);
     return nullptr;
   }
+#ifdef POSIX_FADV_SEQUENTIAL
+  // Every pass reads from the start to the end: a larger read-ahead.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
   std::FILE* file = fdopen(fd, "r+b");
   if (file == nullptr) close(fd);
   return file;

@@ -13,6 +13,11 @@
 
 #include "tool/read_ahead_platform.h"
 
+void LookUpName(const char* path) {
+  struct stat status;
+  stat(path, &status);
+}
+
 bool OpenForReadAhead(const char* path, AheadFile* file) {
   // Non-blocking, so that a FIFO opens at once and is then turned away.
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

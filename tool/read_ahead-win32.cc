@@ -6,6 +6,15 @@
 #include "tool/platform-win32.h"
 #include "tool/read_ahead_platform.h"
 
+void LookUpName(const char* path) {
+  const std::wstring wide_path =
+      ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (!wide_path.empty()) {
+    GetFileAttributesExW(wide_path.c_str(), GetFileExInfoStandard, &attributes);
+  }
+}
+
 bool OpenForReadAhead(const char* path, AheadFile* file) {
   const std::wstring wide_path =
       ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));

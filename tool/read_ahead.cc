@@ -3,12 +3,16 @@
 #include <string>
 
 const ReadAheadOps& RealReadAheadOps() {
-  // With the system reading in the background, a few readers keep a disk
-  // busy: more were no faster on the Linux sources, and cost more CPU.
-  static const ReadAheadOps ops = {4,
-                                   128,
-                                   std::uint64_t{16} << 20,
+  // With the system reading in the background, eight readers up to 512
+  // files ahead kept a disk busy on the Linux sources, given as a folder or
+  // through xargs; four, or 128 ahead, were slower there, and more readers
+  // no faster. The first 4 MiB of a file start the system's own read-ahead
+  // for the rest.
+  static const ReadAheadOps ops = {8,
+                                   512,
+                                   std::uint64_t{4} << 20,
                                    std::size_t{128} << 10,
+                                   LookUpName,
                                    OpenForReadAhead,
                                    IsInCache,
                                    ReadAheadAt,
@@ -26,11 +30,26 @@ const ReadAheadOps& NoReadAhead() {
 }
 
 ReadAhead::ReadAhead(const SourceList& sources, const ReadAheadOps& ops)
-    : sources(sources), ops(ops) {
-  if (sources.Size() < 2 || ops.readers <= 0) return;
+    : sources(&sources), arguments(nullptr), size(sources.Size()), ops(ops) {
+  Start();
+}
+
+ReadAhead::ReadAhead(int argument_count, const char* const* arguments,
+                     const ReadAheadOps& ops)
+    : sources(nullptr),
+      arguments(arguments),
+      size(argument_count > 0 ? static_cast<std::size_t>(argument_count) : 0),
+      ops(ops) {
+  // Looking up a name holds no text: every name may be looked up at once.
+  this->ops.files_ahead = size;
+  Start();
+}
+
+void ReadAhead::Start() {
+  if (size < 2 || ops.readers <= 0) return;
   // Never more readers than files to read ahead.
-  const int count = sources.Size() - 1 < static_cast<std::size_t>(ops.readers)
-                        ? static_cast<int>(sources.Size() - 1)
+  const int count = size - 1 < static_cast<std::size_t>(ops.readers)
+                        ? static_cast<int>(size - 1)
                         : ops.readers;
   // Left untouched, so that a reader that never uses its buffer costs no
   // memory.
@@ -91,7 +110,7 @@ bool ReadAhead::Take(std::size_t* index) {
       continue;
     }
     const std::size_t take = Target(taken);
-    if (take >= sources.Size()) return false;
+    if (take >= size) return false;
     if (take <= now + ops.files_ahead) {
       if (next.compare_exchange_weak(taken, take + 1)) {
         *index = take;
@@ -110,8 +129,12 @@ bool ReadAhead::Take(std::size_t* index) {
 void ReadAhead::ReadFiles(char* buffer) {
   std::size_t index = 0;
   while (Take(&index)) {
-    if (sources.Unlisted(index)) continue;
-    const std::string path = sources.OpenPath(index);
+    if (sources == nullptr) {
+      ops.look_up(arguments[index]);
+      continue;
+    }
+    if (sources->Unlisted(index)) continue;
+    const std::string path = sources->OpenPath(index);
     AheadFile file;
     if (!ops.open(path.c_str(), &file)) continue;
     if (ops.in_cache(file, buffer)) {

@@ -16,6 +16,7 @@ struct ReadAheadOps {
   std::size_t files_ahead;       // how far past the file being processed
   std::uint64_t bytes_per_file;  // how much of each file, from its start
   std::size_t buffer_size;       // each reader's one buffer
+  void (*look_up)(const char* path);
   bool (*open)(const char* path, AheadFile* file);
   bool (*in_cache)(const AheadFile& file, char* buffer);
   std::size_t (*read)(const AheadFile& file, std::uint64_t offset, char* buffer,
@@ -45,6 +46,11 @@ class ReadAhead {
   // The list must outlive the object. No reader starts for a list of one.
   explicit ReadAhead(const SourceList& sources,
                      const ReadAheadOps& ops = RealReadAheadOps());
+  // While the list is made from the arguments, the readers only look their
+  // names up (LookUpName), each once, ahead of the listing's own look at
+  // them, and open nothing. The arguments must outlive the object.
+  ReadAhead(int argument_count, const char* const* arguments,
+            const ReadAheadOps& ops = RealReadAheadOps());
   ~ReadAhead() { Finish(); }
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -57,6 +63,7 @@ class ReadAhead {
  private:
   static void Run(void* self);
   static void Stop(void* self);
+  void Start();
   void ReadFiles(char* buffer);
   // The next path to read, waiting while the readers are files_ahead past
   // the file being processed; false when there is none or they stop.
@@ -65,8 +72,10 @@ class ReadAhead {
   // kWarmStride.
   std::size_t Target(std::size_t taken) const;
 
-  const SourceList& sources;
-  const ReadAheadOps ops;
+  const SourceList* sources;  // null while the arguments are looked up
+  const char* const* arguments;
+  const std::size_t size;
+  ReadAheadOps ops;
   std::unique_ptr<char[]> buffers;
   std::atomic<bool> stopping{false};
   std::atomic<int> found_in_cache{0};  // files in a row

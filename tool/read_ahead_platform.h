@@ -16,6 +16,10 @@ struct AheadFile {
   std::uint64_t size;
 };
 
+// Looks the name up as listing a path does (stat), so that the system has
+// its folders and its entry at hand; opens nothing.
+void LookUpName(const char* path);
+
 // Opens path for reading alone, and only a regular file: never waiting for
 // a writer (a FIFO), never taking a terminal, and on Windows with every
 // share flag, so that no open of the tool's own fails for it. On Linux the

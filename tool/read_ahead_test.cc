@@ -37,6 +37,7 @@ struct Record {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> opened;
+  std::vector<std::string> looked_up;
   std::map<std::intptr_t, std::vector<std::uint64_t>> offsets;  // by file
   std::set<const char*> buffers;
   std::size_t closed = 0;
@@ -74,6 +75,12 @@ struct Record {
   }
 };
 Record* record = nullptr;
+
+void RecordLookUp(const char* path) {
+  std::lock_guard<std::mutex> held(record->mutex);
+  record->looked_up.push_back(path);
+  record->changed.notify_all();
+}
 
 // Each path "pN" opens as a file of record->file_size bytes, its handle N.
 bool RecordOpen(const char* path, AheadFile* file) {
@@ -123,7 +130,7 @@ class ReadAheadTest : public ::testing::Test {
   ~ReadAheadTest() override { record = nullptr; }
 
   ReadAheadOps Ops(int readers, std::size_t files_ahead) const {
-    return {readers,    files_ahead,   1000,       64,
+    return {readers,    files_ahead,   1000,       64,         RecordLookUp,
             RecordOpen, RecordInCache, RecordRead, RecordClose};
   }
   std::multiset<std::string> Paths(std::initializer_list<int> indexes) {
@@ -157,6 +164,23 @@ TEST_F(ReadAheadTest, ReadsOnlyTheFilesAheadOfTheOneProcessed) {
   ahead.Reached(9);  // the last: nothing is ahead
   ahead.Finish();
   EXPECT_EQ(recorded.Opened(), Paths({1, 2, 3, 6, 7, 8}));
+}
+
+// While the list is made, the names after the first are looked up, each
+// once, and nothing is opened.
+TEST_F(ReadAheadTest, LooksUpTheArgumentsWhileTheListIsMade) {
+  {
+    ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
+                      Ops(3, 2));
+    std::unique_lock<std::mutex> held(recorded.mutex);
+    ASSERT_TRUE(recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
+      return recorded.looked_up.size() >= 9;
+    }));
+  }
+  std::multiset<std::string> looked_up(recorded.looked_up.begin(),
+                                       recorded.looked_up.end());
+  EXPECT_EQ(looked_up, Paths({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(recorded.opened.empty());
 }
 
 // Each file is read from its start, a buffer at a time, to its end or to
@@ -440,22 +464,22 @@ TEST_F(ReadAheadRunTest,
   } cases[] = {
       {"the real readers", RealReadAheadOps()},
       {"one reader a file ahead",
-       {1, 1, 1 << 20, 4096, OpenForReadAhead, NotInCache, ReadAheadAt,
-        CloseAheadFile}},
+       {1, 1, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        ReadAheadAt, CloseAheadFile}},
       {"many small reads",
-       {8, 4, 1 << 20, 512, OpenForReadAhead, NotInCache, ReadAheadAt,
-        CloseAheadFile}},
+       {8, 4, 1 << 20, 512, LookUpName, OpenForReadAhead, NotInCache,
+        ReadAheadAt, CloseAheadFile}},
       {"slow reads",
-       {4, 8, 1 << 20, 4096, OpenForReadAhead, NotInCache, SlowRead,
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache, SlowRead,
         CloseAheadFile}},
       {"failing reads",
-       {4, 8, 1 << 20, 4096, OpenForReadAhead, NotInCache, FailingRead,
-        CloseAheadFile}},
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        FailingRead, CloseAheadFile}},
       {"reads failing after the first",
-       {4, 8, 1 << 20, 4096, OpenForReadAhead, NotInCache,
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
         FailingAfterTheFirstRead, CloseAheadFile}},
       {"failing opens",
-       {4, 8, 1 << 20, 4096, FailingOpen, NotInCache, ReadAheadAt,
+       {4, 8, 1 << 20, 4096, LookUpName, FailingOpen, NotInCache, ReadAheadAt,
         CloseAheadFile}},
   };
   for (const auto& c : cases) {
