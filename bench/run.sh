@@ -26,7 +26,15 @@
 #     xargs wc -l;
 # (u) UTF-16 files: (a)'s text as a 1 GiB UTF-16 file, against wc -l, and
 #     its peak memory; a 256 MiB UTF-16 file with a nest in every KiB, in
-#     MB/s.
+#     MB/s;
+# (h) nothing in the page cache, dropped before every run of either side
+#     (as root, where /proc/sys/vm/drop_caches may be written; elsewhere it
+#     says so and evicts each file's pages with posix_fadvise(DONTNEED),
+#     which leaves directories and inodes cached): the Linux sources as one
+#     folder, against find piped to xargs -0 -P$(nproc) -n 1000 wc -l; the
+#     same list through xargs -0, against xargs -0 -P$(nproc) -n 1000 wc -l
+#     over that list; (a)'s 1 GiB file, against wc -l; and what the readers
+#     that read ahead cost in CPU time on the Linux sources in the cache.
 # Scratch files go to $BENCH_DIR (default /tmp/unnest-bench, about 7 GiB of
 # disk, most of it sparse).
 set -euo pipefail
@@ -39,6 +47,7 @@ cmake --preset bench > /dev/null
 cmake --build --preset bench > /dev/null
 tool=$root/build/bench/unnest
 filter_changes=$root/build/bench/bench/filter_changes
+read_ahead_cost=$root/build/bench/bench/read_ahead_cost
 
 # Seconds taken by one run of a command, its output discarded.
 seconds() {
@@ -385,3 +394,47 @@ printf '(u) %.0f MB/s\n' "$(awk -v size="$(stat -c %s "$dense16")" -v t="$tool_m
 cmp -s "$dense16" <({ printf '\xff\xfe'; for _ in {1..8192}; do cat "$work/dense16-16k.c"; done |
   sed 's|/\* inner \*/|/  inner * |' | iconv -f LATIN1 -t UTF-16LE; }) ||
   echo "(u) WRONG RESULT"
+
+# --- (h) a cold cache: every file read from the disk.
+if [[ -w /proc/sys/vm/drop_caches ]] && sync && echo 3 > /proc/sys/vm/drop_caches 2> /dev/null; then
+  echo "(h) the page cache is dropped before every run (sync; echo 3 > /proc/sys/vm/drop_caches)"
+  cold_files() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+else
+  echo "(h) the page cache may not be dropped here: each file's pages are evicted with posix_fadvise(DONTNEED) instead; directories and inodes stay cached"
+  cold_files() {
+    python3 -c '
+import os, sys
+for name in sys.stdin.buffer.read().split(b"\0"):
+    if not name: continue
+    try:
+        fd = os.open(name, os.O_RDONLY)
+    except OSError:
+        continue
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)' < "$cold_list"
+  }
+fi
+jobs=$(nproc)
+if [[ -d $work/linux ]]; then
+  cold_list=$work/folder-files0-abs
+  (cd "$folder_tree" && tr '\0' '\n' < "$work/folder-files0" | sed "s|^\./|$folder_tree/|" | tr '\n' '\0') > "$cold_list"
+  find_wc_parallel() {
+    find . -path '*/.*' -prune -o -type f -regextype posix-extended \
+      -iregex '.*\.(c|h|cc|cpp|cxx|hh|hpp|hxx|inl|ipp|tcc)' -print0 |
+      xargs -0 -P"$jobs" -n 1000 wc -l
+  }
+  compare "(h) cold: the Linux sources as one folder, against find | xargs -0 -P$jobs -n 1000 wc -l" cold_files -- \
+    in_folder_tree find_wc_parallel -- in_folder_tree "$tool" .
+  compare "(h) cold: the same list through xargs -0, against xargs -0 -P$jobs -n 1000 wc -l" cold_files -- \
+    in_folder_tree xargs -0 -P"$jobs" -n 1000 -a "$work/folder-files0" wc -l -- \
+    in_folder_tree xargs -0 -a "$work/folder-files0" "$tool"
+  cold_kib=$(cold_files; cd "$folder_tree" && /usr/bin/time -f %M "$tool" . < /dev/null 2>&1 > /dev/null | tail -1)
+  printf '(h) peak RSS: the Linux sources as one folder, cold, %d KiB\n' "$cold_kib"
+  (cd "$folder_tree" && "$read_ahead_cost" "$runs" .) | sed 's/^/(h) warm, the Linux sources as one folder in one process: /'
+else
+  echo "(h) skipped: no Linux sources (install linux-source as root)"
+fi
+cold_list=$work/big-list0
+printf '%s\0' "$big" > "$cold_list"
+compare "(h) cold: $(($(stat -c %s "$big") >> 20)) MiB C file, against wc -l" cold_files -- \
+  wc -l "$big" -- "$tool" "$big"

@@ -246,4 +246,46 @@ if command -v script > /dev/null; then
   wait "$interrupt_pid"
 fi
 
+# The same over a folder of 200 files, with the readers reading ahead: the
+# control handler stops them, the process still ends before its prompt, and
+# every file is whole, the rewritten ones first.
+if command -v script > /dev/null; then
+  mkdir tree
+  head -n 192 orig.c > tree-orig.c  # 64 nests
+  sed 's|/\* inner \*/|/  inner * |' tree-orig.c > tree-rewritten.c
+  for i in $(seq -w 0 199); do cp tree-orig.c "tree/f$i.c"; done
+  rm -f interrupt.in
+  mkfifo interrupt.in
+  WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 \
+    script -qec "wine $(printf '%q' "$tool") tree" \
+    /dev/null < interrupt.in > interrupt.out &
+  interrupt_pid=$!
+  exec 6> interrupt.in
+  for _ in $(seq 3000); do cmp -s tree-orig.c tree/f005.c || break; sleep 0.01; done
+  printf '\003' >&6
+  for _ in $(seq 100); do kill -0 "$interrupt_pid" 2> /dev/null || break; sleep 0.1; done
+  if grep -q '終わったよ' interrupt.out; then
+    echo "note: Wine's console did not deliver the Ctrl-C; not checked"
+    press_enter_until_gone "$interrupt_pid" 6
+  else
+    check "ctrl-c with readers: the process ended" bash -c "! kill -0 $interrupt_pid 2> /dev/null"
+    tree_whole() {
+      local seen_original=0 file
+      for file in tree/f*.c; do
+        if cmp -s tree-rewritten.c "$file"; then
+          [[ $seen_original -eq 0 ]] || return 1
+        elif cmp -s tree-orig.c "$file"; then
+          seen_original=1
+        else
+          echo "$file is half rewritten"
+          return 1
+        fi
+      done
+    }
+    check "ctrl-c with readers leaves every file whole, later ones untouched" tree_whole
+  fi
+  exec 6>&-
+  wait "$interrupt_pid"
+fi
+
 finish "windows exe"

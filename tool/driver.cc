@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tool/process_file.h"
+#include "tool/read_ahead.h"
 #include "tool/source_list.h"
 
 namespace {
@@ -29,12 +30,17 @@ void PrintSummary(const SourceList& sources,
 }  // namespace
 
 int RunTool(int argument_count, const char* const* arguments, Console& console,
-            std::FILE* in, const StreamOps& ops, const FolderOps& folder_ops) {
+            std::FILE* in, const StreamOps& ops, const FolderOps& folder_ops,
+            const ReadAheadOps& read_ahead_ops) {
   console.Banner();
+  ReadAhead look_up(argument_count, arguments, read_ahead_ops);
   const SourceList sources(argument_count, arguments, folder_ops);
+  look_up.Finish();
   console.FileCount(sources.Size());
   std::vector<std::uint32_t> rewritten;  // indices in the list
+  ReadAhead read_ahead(sources, read_ahead_ops);
   for (std::size_t i = 0; i < sources.Size(); ++i) {
+    read_ahead.Reached(i);
     const std::string shown = sources.ShownPath(i);
     console.FileIndex(i + 1, shown.c_str());
     if (sources.Unlisted(i)) {
@@ -44,6 +50,7 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
       rewritten.push_back(static_cast<std::uint32_t>(i));
     }
   }
+  read_ahead.Finish();  // no reader runs while the prompt waits
   // A run without a folder prints what it always printed.
   if (sources.HasFolder()) PrintSummary(sources, rewritten, console);
   console.Prompt();

@@ -25,16 +25,16 @@ constexpr int kFiles = 4;
 constexpr std::size_t kUnit = 512;
 constexpr std::size_t kNests = 4096;  // 2 MiB a file, 8192 bytes to write
 
-std::string Original() {
+std::string Original(std::size_t nests = kNests) {
   std::string unit = "/* outer /* inner */ outer */\n";
   unit += std::string(kUnit - unit.size() - 1, 'x') + "\n";
   std::string text;
-  for (std::size_t i = 0; i < kNests; ++i) text += unit;
+  for (std::size_t i = 0; i < nests; ++i) text += unit;
   return text;
 }
 
-std::string Rewritten() {
-  std::string text = Original();
+std::string Rewritten(std::size_t nests = kNests) {
+  std::string text = Original(nests);
   for (std::size_t base = 0; base < text.size(); base += kUnit) {
     text[base + 10] = ' ';  // the inner opener's '*'
     text[base + 19] = ' ';  // the inner closer's '/'
@@ -72,11 +72,12 @@ int IsSpaceAt(int fd, std::uint64_t offset) {
 // Waits until the tool has written the first replacement of the file but
 // not its last, that is, until it is inside that file's rewrite. False if
 // the tool ended first.
-bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form) {
+bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form,
+                          std::size_t nests = kNests) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
   const std::uint64_t first = FileOffsetOf(form, 10);
-  const std::uint64_t last = FileOffsetOf(form, (kNests - 1) * kUnit + 19);
+  const std::uint64_t last = FileOffsetOf(form, (nests - 1) * kUnit + 19);
   bool inside = false;
   while (!inside) {
     // A short wait between looks, so that a slow build of the tool (under
@@ -221,6 +222,67 @@ TEST(InterruptTest, SignalsDuringTheListingOfATreeLeaveEveryFileWhole) {
   std::printf("20 rounds: %d ended by the signal with every file as it was\n",
               untouched_runs);
   EXPECT_GT(untouched_runs, 0);  // some signals did land before any write
+}
+
+// The same over a large tree given as one folder, while the readers read
+// the files ahead of the one being written: a signal still waits for that
+// file's last byte, and no file after it is written.
+TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  const std::size_t kTreeNests = 64;  // 32 KiB a file, 128 bytes to write
+  const std::string original = Original(kTreeNests);
+  const std::string rewritten = Rewritten(kTreeNests);
+  TemporaryDirectory dir;
+  std::vector<std::string> walk_order;  // names zero-padded: byte order
+  for (int folder = 0; folder < 20; ++folder) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tree/d%02d", folder);
+    std::filesystem::create_directories(dir.PathOf(name));
+    for (int file = 0; file < 30; ++file) {
+      char path[48];
+      std::snprintf(path, sizeof path, "%s/f%02d.c", name, file);
+      walk_order.push_back(dir.PathOf(path));
+    }
+  }
+  std::mt19937 random(20261224);
+  const int kRounds = 40;
+  int inside_writes = 0, ended_by_signal = 0, half_written = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& path : walk_order) WriteFileBytes(path, original);
+    const int signal = kSignals[round % 4];
+    pid_t pid = Start({dir.PathOf("tree")});
+    ASSERT_GT(pid, 0);
+    if (round % 2 == 0) {
+      const std::size_t chosen =
+          (static_cast<std::size_t>(round) * 37 + 5) % walk_order.size();
+      if (WaitUntilInsideWrite(pid, walk_order[chosen], SourceForm::kBytes,
+                               kTreeNests)) {
+        ++inside_writes;
+      }
+    } else {
+      timespec pause = {
+          0, std::uniform_int_distribution<long>(0, 100'000'000)(random)};
+      nanosleep(&pause, nullptr);
+    }
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal);
+      ++ended_by_signal;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    half_written +=
+        CheckWholeInOrder(walk_order, original, rewritten).half_written;
+  }
+  std::printf(
+      "%d rounds over %zu files: %d signals sent inside a rewrite, %d runs "
+      "ended by the signal, %d files half rewritten\n",
+      kRounds, walk_order.size(), inside_writes, ended_by_signal, half_written);
+  EXPECT_GT(inside_writes, kRounds / 4);
+  EXPECT_GT(ended_by_signal, kRounds / 2);
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
     close(fd);
     return nullptr;
   }
+#ifdef POSIX_FADV_SEQUENTIAL
+  // Every pass reads from the start to the end: a larger read-ahead.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
   std::FILE* file = fdopen(fd, mode);
   if (file == nullptr) close(fd);
   return file;

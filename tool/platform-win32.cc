@@ -31,6 +31,7 @@ WriteGate write_gate;
 // Runs on a thread of its own. Returning FALSE hands the event on to the
 // system's default handler, which ends the process.
 BOOL WINAPI OnConsoleControl(DWORD) {
+  StopReadersBeforeExit();
   write_gate.CloseAfterWrites();
   return FALSE;
 }
@@ -88,8 +89,9 @@ std::FILE* OpenRegularFile(const char* path, DWORD access, DWORD sharing,
   const std::wstring wide_path =
       ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
   if (wide_path.empty()) return nullptr;
-  HANDLE handle = CreateFileW(wide_path.c_str(), access, sharing, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(wide_path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileType(handle) != FILE_TYPE_DISK ||

@@ -51,4 +51,9 @@ class WriteGate {
   SRWLOCK lock = SRWLOCK_INIT;
 };
 
+// Asks every reader that reads ahead to stop, and waits a little for each,
+// so that none is cut off by the end of the process; from then on no reader
+// starts. Called by the console control handler.
+void StopReadersBeforeExit();
+
 #endif  // UNNEST_TOOL_PLATFORM_WIN32_H_

@@ -1,0 +1,129 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "tool/read_ahead_platform.h"
+
+void LookUpName(const char* path) {
+  struct stat status;
+  stat(path, &status);
+}
+
+bool OpenForReadAhead(const char* path, AheadFile* file) {
+  // Non-blocking, so that a FIFO opens at once and is then turned away.
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+#ifdef O_NOATIME
+  // Only the owner may ask for it; anyone else opens as usual.
+  fd = open(path, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = open(path, flags);
+#else
+  fd = open(path, flags);
+#endif
+  if (fd < 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return false;
+  }
+  file->handle = fd;
+  file->size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+bool IsInCache(const AheadFile& file, char* buffer) {
+#ifdef RWF_NOWAIT
+  iovec one_byte = {buffer, 1};
+  return preadv2(static_cast<int>(file.handle), &one_byte, 1, 0, RWF_NOWAIT) >=
+         0;
+#else
+  (void)file;
+  (void)buffer;
+  return false;
+#endif
+}
+
+std::size_t ReadAheadAt(const AheadFile& file, std::uint64_t offset,
+                        char* buffer, std::size_t size) {
+  if (offset >= file.size) return 0;
+  const std::uint64_t left = file.size - offset;
+  const std::size_t span = left < size ? static_cast<std::size_t>(left) : size;
+  const int fd = static_cast<int>(file.handle);
+#ifdef POSIX_FADV_WILLNEED
+  // The system reads the span in on its own, in the background.
+  (void)buffer;
+  return posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(span),
+                       POSIX_FADV_WILLNEED) == 0
+             ? span
+             : 0;
+#else
+  ssize_t read;
+  do {
+    read = pread(fd, buffer, span, static_cast<off_t>(offset));
+  } while (read < 0 && errno == EINTR);
+  return read > 0 ? static_cast<std::size_t>(read) : 0;
+#endif
+}
+
+void CloseAheadFile(const AheadFile& file) {
+  close(static_cast<int>(file.handle));
+}
+
+struct ReaderLock::State {
+  std::mutex mutex;
+  std::condition_variable woken;
+};
+
+ReaderLock::ReaderLock() : state(new State) {}
+ReaderLock::~ReaderLock() = default;
+void ReaderLock::Lock() { state->mutex.lock(); }
+void ReaderLock::Unlock() { state->mutex.unlock(); }
+
+void ReaderLock::Wait() {
+  std::unique_lock<std::mutex> held(state->mutex, std::adopt_lock);
+  state->woken.wait(held);
+  held.release();  // still held, by the caller
+}
+
+void ReaderLock::WakeAll() { state->woken.notify_all(); }
+
+struct ReaderThreads::State {
+  void (*stop)(void*);
+  void* context;
+  std::vector<std::thread> threads;
+};
+
+ReaderThreads::ReaderThreads(int count, void (*run)(void*), void (*stop)(void*),
+                             void* context)
+    : state(new State{stop, context, {}}) {
+  // A new thread starts with its creator's mask: every signal blocked.
+  sigset_t every_signal, before;
+  sigfillset(&every_signal);
+  pthread_sigmask(SIG_SETMASK, &every_signal, &before);
+  for (int i = 0; i < count; ++i) {
+    try {
+      state->threads.emplace_back(run, context);
+    } catch (const std::system_error&) {
+      break;  // fewer readers, or none: the run is the same
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+ReaderThreads::~ReaderThreads() {
+  state->stop(state->context);
+  for (std::thread& thread : state->threads) thread.join();
+}
+
+int ReaderThreads::Count() const {
+  return static_cast<int>(state->threads.size());
+}

@@ -1,0 +1,164 @@
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "tool/platform-win32.h"
+#include "tool/read_ahead_platform.h"
+
+void LookUpName(const char* path) {
+  const std::wstring wide_path =
+      ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (!wide_path.empty()) {
+    GetFileAttributesExW(wide_path.c_str(), GetFileExInfoStandard, &attributes);
+  }
+}
+
+bool OpenForReadAhead(const char* path, AheadFile* file) {
+  const std::wstring wide_path =
+      ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
+  if (wide_path.empty()) return false;
+  // Every share flag: the tool's own open for update, and any other
+  // program's, succeeds while a reader holds the file.
+  HANDLE handle =
+      CreateFileW(wide_path.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+    CloseHandle(handle);
+    return false;
+  }
+  file->handle = reinterpret_cast<std::intptr_t>(handle);
+  file->size = static_cast<std::uint64_t>(size.QuadPart);
+  return true;
+}
+
+// Windows tells neither whether a file is in its cache nor has a call that
+// asks for a file's bytes without reading them.
+bool IsInCache(const AheadFile&, char*) { return false; }
+
+std::size_t ReadAheadAt(const AheadFile& file, std::uint64_t offset,
+                        char* buffer, std::size_t size) {
+  if (offset >= file.size) return 0;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(file.handle), buffer,
+                static_cast<DWORD>(size), &read, &at)) {
+    return 0;
+  }
+  return read;
+}
+
+void CloseAheadFile(const AheadFile& file) {
+  CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+}
+
+struct ReaderLock::State {
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE woken = CONDITION_VARIABLE_INIT;
+};
+
+ReaderLock::ReaderLock() : state(new State) {}
+ReaderLock::~ReaderLock() = default;
+void ReaderLock::Lock() { AcquireSRWLockExclusive(&state->lock); }
+void ReaderLock::Unlock() { ReleaseSRWLockExclusive(&state->lock); }
+
+void ReaderLock::Wait() {
+  SleepConditionVariableSRW(&state->woken, &state->lock, INFINITE, 0);
+}
+
+void ReaderLock::WakeAll() { WakeAllConditionVariable(&state->woken); }
+
+namespace {
+
+constexpr int kMostThreads = 16;
+// What a reader may still take after it is told to stop: one open and one
+// read.
+constexpr DWORD kExitWaitMilliseconds = 2000;
+
+struct Start {
+  void (*run)(void*);
+  void* context;
+};
+
+DWORD WINAPI RunReader(void* start) {
+  const Start& what = *static_cast<Start*>(start);
+  what.run(what.context);
+  return 0;
+}
+
+struct RunningReaders {
+  Start start;
+  void (*stop)(void*);
+  HANDLE threads[kMostThreads];
+  DWORD count = 0;
+  RunningReaders* next = nullptr;
+};
+
+// The readers running now, for the console control handler.
+SRWLOCK running_lock = SRWLOCK_INIT;
+RunningReaders* running = nullptr;
+
+}  // namespace
+
+struct ReaderThreads::State {
+  RunningReaders readers;
+};
+
+ReaderThreads::ReaderThreads(int count, void (*run)(void*), void (*stop)(void*),
+                             void* context)
+    : state(new State) {
+  RunningReaders& readers = state->readers;
+  readers.start = {run, context};
+  readers.stop = stop;
+  AcquireSRWLockExclusive(&running_lock);
+  for (int i = 0; i < count && i < kMostThreads; ++i) {
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, RunReader, &readers.start,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) break;  // fewer readers: the run is the same
+    readers.threads[readers.count++] = thread;
+  }
+  readers.next = running;
+  running = &readers;
+  ReleaseSRWLockExclusive(&running_lock);
+}
+
+ReaderThreads::~ReaderThreads() {
+  RunningReaders& readers = state->readers;
+  AcquireSRWLockExclusive(&running_lock);
+  readers.stop(readers.start.context);
+  if (readers.count > 0) {
+    WaitForMultipleObjects(readers.count, readers.threads, TRUE, INFINITE);
+  }
+  for (DWORD i = 0; i < readers.count; ++i) CloseHandle(readers.threads[i]);
+  for (RunningReaders** link = &running; *link != nullptr;
+       link = &(*link)->next) {
+    if (*link == &readers) {
+      *link = readers.next;
+      break;
+    }
+  }
+  ReleaseSRWLockExclusive(&running_lock);
+}
+
+int ReaderThreads::Count() const {
+  return static_cast<int>(state->readers.count);
+}
+
+void StopReadersBeforeExit() {
+  // Kept from here on: the process is ending, and no reader starts again.
+  AcquireSRWLockExclusive(&running_lock);
+  for (RunningReaders* readers = running; readers != nullptr;
+       readers = readers->next) {
+    readers->stop(readers->start.context);
+    if (readers->count > 0) {
+      WaitForMultipleObjects(readers->count, readers->threads, TRUE,
+                             kExitWaitMilliseconds);
+    }
+  }
+}

@@ -1,0 +1,155 @@
+#include "tool/read_ahead.h"
+
+#include <string>
+
+const ReadAheadOps& RealReadAheadOps() {
+  // With the system reading in the background, eight readers up to 512
+  // files ahead kept a disk busy on the Linux sources, given as a folder or
+  // through xargs; four, or 128 ahead, were slower there, and more readers
+  // no faster. The first 4 MiB of a file start the system's own read-ahead
+  // for the rest.
+  static const ReadAheadOps ops = {8,
+                                   512,
+                                   std::uint64_t{4} << 20,
+                                   std::size_t{128} << 10,
+                                   LookUpName,
+                                   OpenForReadAhead,
+                                   IsInCache,
+                                   ReadAheadAt,
+                                   CloseAheadFile};
+  return ops;
+}
+
+const ReadAheadOps& NoReadAhead() {
+  static const ReadAheadOps ops = [] {
+    ReadAheadOps none = RealReadAheadOps();
+    none.readers = 0;
+    return none;
+  }();
+  return ops;
+}
+
+ReadAhead::ReadAhead(const SourceList& sources, const ReadAheadOps& ops)
+    : sources(&sources), arguments(nullptr), size(sources.Size()), ops(ops) {
+  Start();
+}
+
+ReadAhead::ReadAhead(int argument_count, const char* const* arguments,
+                     const ReadAheadOps& ops)
+    : sources(nullptr),
+      arguments(arguments),
+      size(argument_count > 0 ? static_cast<std::size_t>(argument_count) : 0),
+      ops(ops) {
+  // Looking up a name holds no text: every name may be looked up at once.
+  this->ops.files_ahead = size;
+  Start();
+}
+
+void ReadAhead::Start() {
+  if (size < 2 || ops.readers <= 0) return;
+  // Never more readers than files to read ahead.
+  const int count = size - 1 < static_cast<std::size_t>(ops.readers)
+                        ? static_cast<int>(size - 1)
+                        : ops.readers;
+  // Left untouched, so that a reader that never uses its buffer costs no
+  // memory.
+  buffers.reset(new char[static_cast<std::size_t>(count) * ops.buffer_size]);
+  threads.reset(new ReaderThreads(count, Run, Stop, this));
+}
+
+void ReadAhead::Run(void* self) {
+  ReadAhead& ahead = *static_cast<ReadAhead*>(self);
+  const int slot = ahead.buffers_given++;
+  ahead.ReadFiles(ahead.buffers.get() +
+                  static_cast<std::size_t>(slot) * ahead.ops.buffer_size);
+}
+
+void ReadAhead::Stop(void* self) {
+  ReadAhead& ahead = *static_cast<ReadAhead*>(self);
+  ahead.lock.Lock();
+  ahead.stopping = true;
+  ahead.lock.WakeAll();
+  ahead.lock.Unlock();
+}
+
+void ReadAhead::Finish() { threads.reset(); }
+
+void ReadAhead::Reached(std::size_t index) {
+  if (!threads) return;
+  reached = index;
+  if (waiting == 0) return;
+  // Wake the readers once there is room for a good part of the window, not
+  // at every file, so that a tree in the cache costs few wake-ups. A reader
+  // counts itself waiting before it looks at reached a last time, under the
+  // lock, so that it either sees this index or is woken.
+  const std::size_t taken = Target(next);
+  const std::size_t first = taken > index ? taken : index + 1;
+  const std::size_t end = index + ops.files_ahead + 1;
+  const std::size_t room = end > first ? end - first : 0;
+  if (room > 0 && room >= (ops.files_ahead + 1) / 2) {
+    lock.Lock();
+    lock.WakeAll();
+    lock.Unlock();
+  }
+}
+
+std::size_t ReadAhead::Target(std::size_t taken) const {
+  // In a warm tree, the files between two looked at are passed over at once.
+  if (found_in_cache < kWarmFiles || taken % kWarmStride == 0) return taken;
+  return taken + (kWarmStride - taken % kWarmStride);
+}
+
+bool ReadAhead::Take(std::size_t* index) {
+  for (;;) {
+    if (stopping) return false;
+    std::size_t taken = next;
+    const std::size_t now = reached;
+    // The files the run has reached are its own.
+    if (taken <= now) {
+      next.compare_exchange_weak(taken, now + 1);
+      continue;
+    }
+    const std::size_t take = Target(taken);
+    if (take >= size) return false;
+    if (take <= now + ops.files_ahead) {
+      if (next.compare_exchange_weak(taken, take + 1)) {
+        *index = take;
+        return true;
+      }
+      continue;
+    }
+    lock.Lock();
+    ++waiting;
+    if (!stopping && Target(next) > reached + ops.files_ahead) lock.Wait();
+    --waiting;
+    lock.Unlock();
+  }
+}
+
+void ReadAhead::ReadFiles(char* buffer) {
+  std::size_t index = 0;
+  while (Take(&index)) {
+    if (sources == nullptr) {
+      ops.look_up(arguments[index]);
+      continue;
+    }
+    if (sources->Unlisted(index)) continue;
+    const std::string path = sources->OpenPath(index);
+    AheadFile file;
+    if (!ops.open(path.c_str(), &file)) continue;
+    if (ops.in_cache(file, buffer)) {
+      ++found_in_cache;
+      ops.close(file);
+      continue;
+    }
+    found_in_cache = 0;
+    std::uint64_t offset = 0;
+    while (offset < ops.bytes_per_file && !stopping) {
+      const std::size_t covered =
+          ops.read(file, offset, buffer, ops.buffer_size);
+      if (covered == 0) break;
+      offset += covered;
+    }
+    ops.close(file);
+  }
+}

@@ -1,0 +1,95 @@
+#ifndef UNNEST_TOOL_READ_AHEAD_H_
+#define UNNEST_TOOL_READ_AHEAD_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "tool/read_ahead_platform.h"
+#include "tool/source_list.h"
+
+// How the next files of a run are read ahead, gathered so that tests can
+// turn the readers off or hand them slow or failing calls.
+struct ReadAheadOps {
+  int readers;                   // 0: no reading ahead
+  std::size_t files_ahead;       // how far past the file being processed
+  std::uint64_t bytes_per_file;  // how much of each file, from its start
+  std::size_t buffer_size;       // each reader's one buffer
+  void (*look_up)(const char* path);
+  bool (*open)(const char* path, AheadFile* file);
+  bool (*in_cache)(const AheadFile& file, char* buffer);
+  std::size_t (*read)(const AheadFile& file, std::uint64_t offset, char* buffer,
+                      std::size_t size);
+  void (*close)(const AheadFile& file);
+};
+
+const ReadAheadOps& RealReadAheadOps();
+const ReadAheadOps& NoReadAhead();
+
+// While one file of the list is decided and rewritten, a few readers bring
+// the next ones into the system's cache, so that the disk serves many
+// requests at once instead of one read after the other. Each reader takes
+// the next path not yet taken, no further than files_ahead past the file
+// being processed, and reads it (ReadAheadAt) into its one buffer, throwing
+// the text away. Where file after file is in the cache already (a tree
+// read a moment ago), they look at one file in kWarmStride only, until one
+// is not, so that a warm tree costs them little. The readers only read: they
+// print nothing, write nothing, and a path they cannot open or read is simply
+// passed over. Every decision and every write stays on the thread that calls
+// Reached(), in list order.
+class ReadAhead {
+ public:
+  static constexpr int kWarmFiles = 16;
+  static constexpr std::size_t kWarmStride = 32;
+
+  // The list must outlive the object. No reader starts for a list of one.
+  explicit ReadAhead(const SourceList& sources,
+                     const ReadAheadOps& ops = RealReadAheadOps());
+  // While the list is made from the arguments, the readers only look their
+  // names up (LookUpName), each once, ahead of the listing's own look at
+  // them, and open nothing. The arguments must outlive the object.
+  ReadAhead(int argument_count, const char* const* arguments,
+            const ReadAheadOps& ops = RealReadAheadOps());
+  ~ReadAhead() { Finish(); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The file at index is being processed now: read ahead from the next.
+  void Reached(std::size_t index);
+  // Stops the readers and waits for each; none runs after this returns.
+  void Finish();
+
+ private:
+  static void Run(void* self);
+  static void Stop(void* self);
+  void Start();
+  void ReadFiles(char* buffer);
+  // The next path to read, waiting while the readers are files_ahead past
+  // the file being processed; false when there is none or they stop.
+  bool Take(std::size_t* index);
+  // The path to take when next is taken: in a warm tree, the next one in
+  // kWarmStride.
+  std::size_t Target(std::size_t taken) const;
+
+  const SourceList* sources;  // null while the arguments are looked up
+  const char* const* arguments;
+  const std::size_t size;
+  ReadAheadOps ops;
+  std::unique_ptr<char[]> buffers;
+  std::atomic<bool> stopping{false};
+  std::atomic<int> found_in_cache{0};  // files in a row
+  std::atomic<int> buffers_given{0};
+  // Taking a path costs no lock; only a reader that has to wait for room
+  // ahead takes it, and the thread that processes files only to wake one.
+  // The file being processed, on a cache line of its own, so that setting
+  // it never waits for the readers' changes:
+  alignas(64) std::atomic<std::size_t> reached{0};
+  alignas(64) std::atomic<std::size_t> next{1};  // no reader has taken it
+  std::atomic<int> waiting{0};                   // under the lock
+  ReaderLock lock;
+  // Last, so that the readers start once everything above is made.
+  std::unique_ptr<ReaderThreads> threads;
+};
+
+#endif  // UNNEST_TOOL_READ_AHEAD_H_

@@ -1,0 +1,493 @@
+#include "tool/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "tests/support/test_files.h"
+#include "tests/support/utf16.h"
+#include "tool/driver.h"
+#include "tool/platform.h"
+#include "tool/read_ahead_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// What the readers did, through ops that stand for the platform's.
+struct Record {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> opened;
+  std::vector<std::string> looked_up;
+  std::map<std::intptr_t, std::vector<std::uint64_t>> offsets;  // by file
+  std::set<const char*> buffers;
+  std::size_t closed = 0;
+  int reading = 0;  // reads in progress
+  int reads = 0;
+  int reads_after_finish = 0;
+  bool finishing = false;
+  std::uint64_t file_size = 0;
+  std::intptr_t cold_from = 0;  // files from this number on are not cached
+  milliseconds read_time{0};
+
+  // Wait until at least count paths were opened, or closed; false after a
+  // while.
+  bool WaitForOpens(std::size_t count) {
+    std::unique_lock<std::mutex> held(mutex);
+    return changed.wait_for(held, std::chrono::seconds(20),
+                            [&] { return opened.size() >= count; });
+  }
+  // Waits until the path was opened and every file opened was closed.
+  bool WaitUntilDoneWith(const std::string& path) {
+    std::unique_lock<std::mutex> held(mutex);
+    return changed.wait_for(held, std::chrono::seconds(20), [&] {
+      return closed == opened.size() &&
+             std::find(opened.begin(), opened.end(), path) != opened.end();
+    });
+  }
+  bool WaitForCloses(std::size_t count) {
+    std::unique_lock<std::mutex> held(mutex);
+    return changed.wait_for(held, std::chrono::seconds(20),
+                            [&] { return closed >= count; });
+  }
+  std::multiset<std::string> Opened() {
+    std::lock_guard<std::mutex> held(mutex);
+    return {opened.begin(), opened.end()};
+  }
+};
+Record* record = nullptr;
+
+void RecordLookUp(const char* path) {
+  std::lock_guard<std::mutex> held(record->mutex);
+  record->looked_up.push_back(path);
+  record->changed.notify_all();
+}
+
+// Each path "pN" opens as a file of record->file_size bytes, its handle N.
+bool RecordOpen(const char* path, AheadFile* file) {
+  std::lock_guard<std::mutex> held(record->mutex);
+  record->opened.push_back(path);
+  record->changed.notify_all();
+  file->handle = std::atoi(path + 1);
+  file->size = record->file_size;
+  return record->file_size > 0;
+}
+bool RecordInCache(const AheadFile& file, char*) {
+  return file.handle < record->cold_from;
+}
+std::size_t RecordRead(const AheadFile& file, std::uint64_t offset,
+                       char* buffer, std::size_t size) {
+  {
+    std::lock_guard<std::mutex> held(record->mutex);
+    ++record->reading;
+    ++record->reads;
+    if (record->finishing) ++record->reads_after_finish;
+    record->offsets[file.handle].push_back(offset);
+    record->buffers.insert(buffer);
+  }
+  std::this_thread::sleep_for(record->read_time);
+  std::lock_guard<std::mutex> held(record->mutex);
+  --record->reading;
+  if (offset >= file.size) return 0;
+  return file.size - offset < size ? file.size - offset : size;
+}
+void RecordClose(const AheadFile&) {
+  std::lock_guard<std::mutex> held(record->mutex);
+  ++record->closed;
+  record->changed.notify_all();
+}
+
+bool NoFolder(const char*, std::string*) { return false; }
+bool NoListing(const std::string&, std::vector<FolderEntry>*) { return false; }
+const FolderOps kNoFolders = {NoFolder, NoListing};
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  ReadAheadTest() {
+    record = &recorded;
+    for (int i = 0; i < 10; ++i) names.push_back("p" + std::to_string(i));
+    for (const std::string& name : names) arguments.push_back(name.c_str());
+  }
+  ~ReadAheadTest() override { record = nullptr; }
+
+  ReadAheadOps Ops(int readers, std::size_t files_ahead) const {
+    return {readers,    files_ahead,   1000,       64,         RecordLookUp,
+            RecordOpen, RecordInCache, RecordRead, RecordClose};
+  }
+  std::multiset<std::string> Paths(std::initializer_list<int> indexes) {
+    std::multiset<std::string> paths;
+    for (int i : indexes) paths.insert(names[static_cast<std::size_t>(i)]);
+    return paths;
+  }
+
+  Record recorded;
+  std::vector<std::string> names;
+  std::vector<const char*> arguments;
+};
+
+// The readers take each path once, only after the one being processed and
+// no further than files_ahead past it.
+TEST_F(ReadAheadTest, ReadsOnlyTheFilesAheadOfTheOneProcessed) {
+  const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
+                           kNoFolders);
+  const ReadAheadOps ops = Ops(2, 3);
+  ReadAhead ahead(sources, ops);
+  ahead.Reached(0);
+  ASSERT_TRUE(recorded.WaitForOpens(3));
+  std::this_thread::sleep_for(milliseconds(50));  // room for a wrong one
+  EXPECT_EQ(recorded.Opened(), Paths({1, 2, 3}));
+
+  ahead.Reached(5);  // past 4, which is no longer ahead
+  ASSERT_TRUE(recorded.WaitForOpens(6));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(recorded.Opened(), Paths({1, 2, 3, 6, 7, 8}));
+
+  ahead.Reached(9);  // the last: nothing is ahead
+  ahead.Finish();
+  EXPECT_EQ(recorded.Opened(), Paths({1, 2, 3, 6, 7, 8}));
+}
+
+// While the list is made, the names after the first are looked up, each
+// once, and nothing is opened.
+TEST_F(ReadAheadTest, LooksUpTheArgumentsWhileTheListIsMade) {
+  {
+    ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
+                      Ops(3, 2));
+    std::unique_lock<std::mutex> held(recorded.mutex);
+    ASSERT_TRUE(recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
+      return recorded.looked_up.size() >= 9;
+    }));
+  }
+  std::multiset<std::string> looked_up(recorded.looked_up.begin(),
+                                       recorded.looked_up.end());
+  EXPECT_EQ(looked_up, Paths({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(recorded.opened.empty());
+}
+
+// Each file is read from its start, a buffer at a time, to its end or to
+// bytes_per_file; each reader keeps to one buffer.
+TEST_F(ReadAheadTest, ReadsEachFileToItsEndOrItsLimitInOneBufferAReader) {
+  const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
+                           kNoFolders);
+  for (std::uint64_t size :
+       {std::uint64_t{1}, std::uint64_t{200}, std::uint64_t{1 << 20}}) {
+    SCOPED_TRACE(size);
+    recorded.offsets.clear();
+    recorded.buffers.clear();
+    recorded.opened.clear();
+    recorded.closed = 0;
+    recorded.file_size = size;
+    const ReadAheadOps ops = Ops(3, 100);  // 1000 bytes a file, 64 a read
+    {
+      ReadAhead ahead(sources, ops);
+      ASSERT_TRUE(recorded.WaitForCloses(9));
+    }
+    ASSERT_EQ(recorded.offsets.size(), 9u);
+    const std::uint64_t end = size < 1000 ? size : 1000;
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t at = 0; at < end; at += 64) expected.push_back(at);
+    if (size < 1000) expected.push_back(end);  // that read finds the end
+    for (const auto& file : recorded.offsets) {
+      EXPECT_EQ(file.second, expected) << "file " << file.first;
+    }
+    EXPECT_LE(recorded.buffers.size(), 3u);
+  }
+}
+
+// Finish() stops the readers within one read each; none reads on after it.
+TEST_F(ReadAheadTest, StopsWithinOneReadAndLeavesNoReaderRunning) {
+  const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
+                           kNoFolders);
+  recorded.file_size = 1 << 20;
+  recorded.read_time = milliseconds(2);
+  ReadAheadOps ops = Ops(4, 100);
+  ops.bytes_per_file = recorded.file_size;  // 16,384 reads of 64 bytes
+  ReadAhead ahead(sources, ops);
+  ASSERT_TRUE(recorded.WaitForOpens(4));
+  {
+    std::lock_guard<std::mutex> held(recorded.mutex);
+    recorded.finishing = true;
+  }
+  ahead.Finish();
+  std::unique_lock<std::mutex> held(recorded.mutex);
+  EXPECT_EQ(recorded.reading, 0);
+  // One read each, two where a reader read on before the stop was asked.
+  EXPECT_LE(recorded.reads_after_finish, 8);
+  const int reads = recorded.reads;
+  held.unlock();
+  std::this_thread::sleep_for(milliseconds(20));
+  held.lock();
+  EXPECT_EQ(recorded.reads, reads);
+}
+
+// Where file after file is in the cache, the readers look at one file in a
+// stride only; from the first that is not, at every file again.
+TEST_F(ReadAheadTest, LooksAtFewFilesWhereTheTreeIsInTheCache) {
+  names.clear();
+  arguments.clear();
+  for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(i));
+  for (const std::string& name : names) arguments.push_back(name.c_str());
+  const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
+                           kNoFolders);
+  recorded.file_size = 100;
+  recorded.cold_from = 200;
+  {
+    ReadAhead ahead(sources, Ops(2, 1000));
+    ASSERT_TRUE(recorded.WaitUntilDoneWith("p399"));
+  }
+  std::set<int> opened;
+  for (const std::string& path : recorded.Opened()) {
+    opened.insert(std::atoi(path.c_str() + 1));
+  }
+  int below = 0;
+  for (int i : opened) {
+    if (i < 200) ++below;
+  }
+  // 16 in a row, one more a reader that had taken one, then 32, 64, ...
+  EXPECT_LE(below, ReadAhead::kWarmFiles + 2 + 6);
+  EXPECT_GE(below, ReadAhead::kWarmFiles);
+  // 224 is the first looked at past 200: it is not cached. The other
+  // reader may pass over one stride more before it learns so.
+  EXPECT_EQ(opened.count(224), 1u);
+  for (int i = 288; i < 400; ++i) EXPECT_EQ(opened.count(i), 1u) << i;
+}
+
+TEST(ReadAheadPlatformTest, OpensRegularFilesAloneAndReadsThemToTheirEnd) {
+  TemporaryDirectory dir;
+  const std::string path = dir.PathOf("file.c");
+  WriteFileBytes(path, std::string(300000, 'x'));
+  AheadFile file;
+  ASSERT_TRUE(OpenForReadAhead(path.c_str(), &file));
+  EXPECT_EQ(file.size, 300000u);
+  std::vector<char> buffer(131072);
+  std::vector<std::size_t> covered;
+  std::uint64_t offset = 0;
+  for (std::size_t n;
+       (n = ReadAheadAt(file, offset, buffer.data(), buffer.size())) != 0;) {
+    covered.push_back(n);
+    offset += n;
+  }
+  CloseAheadFile(file);
+  EXPECT_EQ(covered, (std::vector<std::size_t>{131072, 131072, 37856}));
+
+  std::vector<std::string> refused = {dir.PathOf("missing.c"), dir.PathOf("")};
+#ifdef _WIN32
+  refused.insert(refused.end(), {"NUL", "CON", "nul.c", "COM1"});
+#else
+  refused.insert(refused.end(), {"/dev/zero", "/dev/null", "/dev/tty"});
+  const std::string fifo = dir.PathOf("fifo.c");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  refused.push_back(fifo);  // nothing writes to it: a blocking open hangs
+#endif
+  for (const std::string& other : refused) {
+    EXPECT_FALSE(OpenForReadAhead(other.c_str(), &file)) << other;
+  }
+}
+
+// A reader holding a file never makes the tool's open for update fail, nor
+// the other way round (on Windows, where opens share or refuse).
+TEST(ReadAheadPlatformTest, AReaderAndTheToolOpenTheSameFile) {
+  TemporaryDirectory dir;
+  const std::string path = dir.PathOf("file.c");
+  WriteFileBytes(path, "/* /* */ */");
+  AheadFile ahead;
+  ASSERT_TRUE(OpenForReadAhead(path.c_str(), &ahead));
+  std::FILE* update = OpenRegularFileForUpdate(path.c_str());
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(ReplaceByteAt(update, 4, '*', ' '), 0);
+  AheadFile second;
+  ASSERT_TRUE(OpenForReadAhead(path.c_str(), &second));
+  char buffer[64];
+  EXPECT_EQ(ReadAheadAt(second, 0, buffer, sizeof buffer), 11u);
+  CloseAheadFile(second);
+  EXPECT_EQ(std::fclose(update), 0);
+  CloseAheadFile(ahead);
+  EXPECT_EQ(ReadFileBytes(path), "/* /  */ */");
+}
+
+// Whole runs with readers of every kind and without: the same console
+// bytes and the same files, also where paths change under the run.
+class ReadAheadRunTest : public ::testing::Test {
+ protected:
+  // A tree of sources, then other paths: a file given twice, a missing
+  // one, devices and a FIFO. When the tree's first file is closed, a later
+  // file is deleted, another replaced by a folder and, where permissions
+  // hold (not for root), one made unreadable.
+  void MakeTree() {
+    fs::remove_all(fs::u8path(dir.PathOf("tree")));
+    fs::create_directories(fs::u8path(dir.PathOf("tree/sub")));
+    fs::create_directories(fs::u8path(dir.PathOf("tree/many")));
+    WriteFileBytes(Tree("a-first.c"), "/* a /* b */ */\n");
+    WriteFileBytes(Tree("b-clean.c"), "// /* banner\nint x; /**/\n");
+    WriteFileBytes(Tree("c-vanishes.c"), "/* /* */ */\n");
+    WriteFileBytes(Tree("d-becomes-folder.c"), "/* /* */ */\n");
+    WriteFileBytes(Tree("e-unreadable.c"), "/* /* */ */\n");
+    WriteFileBytes(Tree("sub/refused.c"), "/* a /* b */\nint y;\n");
+    WriteFileBytes(Tree("sub/utf16.c"),
+                   InForm("/* a /* b */ */\n", SourceForm::kUtf16LittleEndian));
+    const std::string big = "/* /* */ */\n" + std::string(400000, 'x');
+    for (int i = 0; i < 40; ++i) {
+      WriteFileBytes(Tree("many/f" + std::to_string(100 + i) + ".c"),
+                     i % 4 == 0 ? big : "/* " + std::to_string(i) + " */\n");
+    }
+  }
+  std::string Tree(const std::string& below) const {
+    return dir.PathOf("tree/" + below);
+  }
+
+  static void ChangePathsUnderTheRun() {
+    fs::remove(fs::u8path(changing->Tree("c-vanishes.c")));
+    const fs::path becomes = fs::u8path(changing->Tree("d-becomes-folder.c"));
+    fs::remove(becomes);
+    // On Windows a name stays until the last handle to it is closed, and a
+    // reader may hold one for a moment.
+    std::error_code taken;
+    for (int tries = 0; !fs::create_directory(becomes, taken) && tries < 5000;
+         ++tries) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    fs::permissions(fs::u8path(changing->Tree("e-unreadable.c")),
+                    fs::perms::none);
+  }
+  static int CloseAndChange(std::FILE* file) {
+    if (closes++ == 0) ChangePathsUnderTheRun();
+    return RealStreamOps().close(file);
+  }
+
+  struct Run {
+    std::string console;
+    std::map<std::string, std::string> files;  // "/" for a folder
+  };
+  Run RunWith(const ReadAheadOps& read_ahead) {
+    MakeTree();
+    changing = this;
+    closes = 0;
+    const StreamOps ops = [] {
+      StreamOps changing_ops = RealStreamOps();
+      changing_ops.close = CloseAndChange;
+      return changing_ops;
+    }();
+    std::vector<std::string> paths = {dir.PathOf("tree"), Tree("b-clean.c"),
+                                      Tree("a-first.c"),
+                                      dir.PathOf("missing.c")};
+#ifdef _WIN32
+    paths.insert(paths.end(), {"NUL", "CON"});
+#else
+    paths.insert(paths.end(), {"/dev/zero", "/dev/null", dir.PathOf("fifo")});
+#endif
+    std::vector<const char*> arguments;
+    for (const std::string& path : paths) arguments.push_back(path.c_str());
+    CapturedOutput output, no_input;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    RunTool(static_cast<int>(arguments.size()), arguments.data(), console,
+            no_input.Stream(), ops, RealFolderOps(), read_ahead);
+    Run run;
+    run.console = output.Bytes();
+    const fs::path root = fs::u8path(dir.PathOf("tree"));
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string name =
+          fs::relative(entry.path(), root).generic_u8string();
+      if (entry.is_directory()) {
+        run.files[name] = "/";
+        continue;
+      }
+      fs::permissions(entry.path(), fs::perms::owner_all);
+      run.files[name] = ReadFileBytes(entry.path().u8string());
+    }
+    return run;
+  }
+
+  void SetUp() override {
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
+#endif
+  }
+
+  TemporaryDirectory dir;
+  static ReadAheadRunTest* changing;
+  static int closes;
+};
+ReadAheadRunTest* ReadAheadRunTest::changing = nullptr;
+int ReadAheadRunTest::closes = 0;
+
+// The files were written a moment ago: told otherwise, the readers read
+// every one.
+bool NotInCache(const AheadFile&, char*) { return false; }
+std::size_t SlowRead(const AheadFile& file, std::uint64_t offset, char* buffer,
+                     std::size_t size) {
+  std::this_thread::sleep_for(milliseconds(3));
+  return ReadAheadAt(file, offset, buffer, size);
+}
+std::size_t FailingRead(const AheadFile&, std::uint64_t, char*, std::size_t) {
+  return 0;
+}
+std::size_t FailingAfterTheFirstRead(const AheadFile& file,
+                                     std::uint64_t offset, char* buffer,
+                                     std::size_t size) {
+  return offset == 0 ? ReadAheadAt(file, offset, buffer, size) : 0;
+}
+bool FailingOpen(const char*, AheadFile*) { return false; }
+
+TEST_F(ReadAheadRunTest,
+       GivesTheSameConsoleBytesAndFilesWithReadersAndWithout) {
+  const Run without = RunWith(NoReadAhead());
+  // What the run itself shows: the changed paths fail to open.
+  EXPECT_NE(without.console.find("c-vanishes.c \x82\xcd\x8aJ"),
+            std::string::npos);
+  EXPECT_NE(without.console.find("d-becomes-folder.c \x82\xcd\x8aJ"),
+            std::string::npos);
+  EXPECT_EQ(without.files.at("a-first.c"), "/* a /  b *  */\n");
+  EXPECT_EQ(without.files.at("d-becomes-folder.c"), "/");
+
+  struct {
+    const char* name;
+    ReadAheadOps ops;
+  } cases[] = {
+      {"the real readers", RealReadAheadOps()},
+      {"one reader a file ahead",
+       {1, 1, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        ReadAheadAt, CloseAheadFile}},
+      {"many small reads",
+       {8, 4, 1 << 20, 512, LookUpName, OpenForReadAhead, NotInCache,
+        ReadAheadAt, CloseAheadFile}},
+      {"slow reads",
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache, SlowRead,
+        CloseAheadFile}},
+      {"failing reads",
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        FailingRead, CloseAheadFile}},
+      {"reads failing after the first",
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        FailingAfterTheFirstRead, CloseAheadFile}},
+      {"failing opens",
+       {4, 8, 1 << 20, 4096, LookUpName, FailingOpen, NotInCache, ReadAheadAt,
+        CloseAheadFile}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Run with = RunWith(c.ops);
+    EXPECT_EQ(with.console, without.console);
+    EXPECT_TRUE(with.files == without.files);
+  }
+}
+
+}  // namespace
