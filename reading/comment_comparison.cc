@@ -196,16 +196,21 @@ void CommentComparison::CheckInnerCloser(std::uint64_t slash) {
       stray_at = slash;
       stray_key = outer_start;
     }
-  } else if (original.InBrokenRawString()) {
-    // Cut off already.
-  } else if (original.InLiteral()) {
-    if (!literal_pending) {
-      literal_pending = true;
-      literal_closer = slash;
-      literal_key = outer_start;
-    }
   } else {
+    CheckCloserInLiteral(slash);
+  }
+}
+
+// A closer's '/' where the text as it stands is not in code: only inside a
+// literal that is cut off may it stand.
+void CommentComparison::CheckCloserInLiteral(std::uint64_t slash) {
+  if (original.InBrokenRawString()) return;  // cut off already
+  if (!original.InLiteral()) {
     Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, slash);
+  } else if (!literal_pending) {
+    literal_pending = true;  // until the literal closes or is cut off
+    literal_closer = slash;
+    literal_key = outer_start;
   }
 }
 
@@ -259,16 +264,8 @@ void CommentComparison::CheckCloser(std::uint64_t close) {
       ReadOriginalTo(original_to + 1);
     }
     ReadTo(original_to);
-  } else if (original.InBrokenRawString()) {
-    // Cut off already.
-  } else if (original.InLiteral()) {
-    if (!literal_pending) {
-      literal_pending = true;
-      literal_closer = close;
-      literal_key = outer_start;
-    }
   } else {
-    Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, close);
+    CheckCloserInLiteral(close);
   }
 }
 

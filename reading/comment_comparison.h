@@ -129,6 +129,7 @@ class CommentComparison {
   void CheckCloser(std::uint64_t close);
   // What it makes of an inner closer's '/', about to change (rule 5).
   void CheckInnerCloser(std::uint64_t slash);
+  void CheckCloserInLiteral(std::uint64_t slash);
   void CheckAfterCloser(const char* next, std::uint64_t slash,
                         std::uint64_t key);
   void CheckPendingStray();

@@ -38,6 +38,26 @@ std::string Status(const std::string& path) {
   return status;
 }
 
+// g++'s reading of each file before, after and with its disabled region
+// taken out, all in one run of g++: file i gives before<i>, after<i> and
+// without<i> in dir, with .out, .syntax-status and .syntax-err beside.
+bool JudgeByGcc(const TemporaryDirectory& dir,
+                const std::vector<std::string>& before,
+                const std::vector<std::string>& after,
+                const std::vector<std::string>& without) {
+  std::string list;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const std::string id = std::to_string(i);
+    WriteFileBytes(dir.PathOf("before" + id + ".cc"), before[i]);
+    WriteFileBytes(dir.PathOf("after" + id + ".cc"), after[i]);
+    WriteFileBytes(dir.PathOf("without" + id + ".cc"), without[i]);
+    list += "before" + id + "\nafter" + id + "\nwithout" + id + "\n";
+  }
+  WriteFileBytes(dir.PathOf("list"), list);
+  return PreprocessAll(dir.PathOf(""), "list") &&
+         SyntaxCheckAll(dir.PathOf(""), "list");
+}
+
 TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
   if (!HaveGcc()) {
     GTEST_SKIP() << "g++ is not installed: the comparison with GCC is skipped";
@@ -121,8 +141,7 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        kNeverCloses, "", 1},
   };
   TemporaryDirectory dir;
-  std::string list;
-  std::vector<std::string> after;
+  std::vector<std::string> before, after, without;
   int index = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,14 +178,10 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
                                            : CheckResult::kCommentNeverCloses);
       EXPECT_EQ(model.line, static_cast<std::uint64_t>(c.line));
     }
-    WriteFileBytes(dir.PathOf("before" + id + ".cc"), c.text);
-    WriteFileBytes(dir.PathOf("after" + id + ".cc"), after.back());
-    WriteFileBytes(dir.PathOf("without" + id + ".cc"), c.without);
-    list += "before" + id + "\nafter" + id + "\nwithout" + id + "\n";
+    before.push_back(c.text);
+    without.push_back(c.without);
   }
-  WriteFileBytes(dir.PathOf("list"), list);
-  ASSERT_TRUE(PreprocessAll(dir.PathOf(""), "list"));
-  ASSERT_TRUE(SyntaxCheckAll(dir.PathOf(""), "list"));
+  ASSERT_TRUE(JudgeByGcc(dir, before, after, without));
 
   index = 0;
   for (const auto& c : cases) {
@@ -232,26 +247,21 @@ TEST(ProcessFileGccTest, KeepsItsPromisesWhereTheyOnceBroke) {
        kWrittenAsWithout, "int main() {\n  int p = 0;\n \n  return p;\n}\n"},
   };
   TemporaryDirectory dir;
-  std::string list;
-  std::vector<std::string> after;
+  std::vector<std::string> before, after, without;
   std::vector<FileResult> results;
   int index = 0;
   for (const auto& c : cases) {
-    const std::string id = std::to_string(index++);
-    const std::string path = dir.PathOf("file" + id + ".c");
+    const std::string path =
+        dir.PathOf("file" + std::to_string(index++) + ".c");
     WriteFileBytes(path, c.text);
     CapturedOutput captured;
     Console console(captured.Stream(), ConsoleEncoding::kShiftJis);
     results.push_back(ProcessFile(path.c_str(), console));
     after.push_back(ReadFileBytes(path));
-    WriteFileBytes(dir.PathOf("before" + id + ".cc"), c.text);
-    WriteFileBytes(dir.PathOf("after" + id + ".cc"), after.back());
-    WriteFileBytes(dir.PathOf("without" + id + ".cc"), c.without);
-    list += "before" + id + "\nafter" + id + "\nwithout" + id + "\n";
+    before.push_back(c.text);
+    without.push_back(c.without);
   }
-  WriteFileBytes(dir.PathOf("list"), list);
-  ASSERT_TRUE(PreprocessAll(dir.PathOf(""), "list"));
-  ASSERT_TRUE(SyntaxCheckAll(dir.PathOf(""), "list"));
+  ASSERT_TRUE(JudgeByGcc(dir, before, after, without));
 
   index = 0;
   for (const auto& c : cases) {
