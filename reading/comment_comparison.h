@@ -36,7 +36,8 @@ struct CheckResult {
 //    the text as it stands cuts off a literal at the same offset. The offset
 //    is that of the '/', the comment's opening '/', or where the literal is
 //    cut off (the end of the text for one the end cuts off).
-// 4. the rewritten text holds a backslash that only spaces or tabs part from
+// 4. the rewritten text holds a backslash that only blanks (spaces, tabs,
+//    form feeds, vertical tabs, NUL bytes) part from
 //    a line end, where GCC and Clang splice the line and MSVC does not: in
 //    code, a literal or a "//" comment, or in a block comment right after a
 //    '*', where GCC would read a closer. Not elsewhere in a block comment,

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,12 +99,12 @@ void HoldInterrupts() {
   sigfillset(&held);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
     sigdelset(&held, fault);
-  sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
+  pthread_sigmask(SIG_BLOCK, &held, &mask_before_hold);
 }
 
 void ReleaseInterrupts() {
   // A signal that came during the hold is delivered before this returns.
-  sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+  pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {

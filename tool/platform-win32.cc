@@ -31,8 +31,10 @@ WriteGate write_gate;
 // Runs on a thread of its own. Returning FALSE hands the event on to the
 // system's default handler, which ends the process.
 BOOL WINAPI OnConsoleControl(DWORD) {
-  StopReadersBeforeExit();
+  // No write begins from here on, and the one under way ends first; the
+  // readers, which only read, are stopped after.
   write_gate.CloseAfterWrites();
+  StopReadersBeforeExit();
   return FALSE;
 }
 

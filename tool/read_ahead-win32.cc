@@ -130,12 +130,9 @@ ReaderThreads::ReaderThreads(int count, void (*run)(void*), void (*stop)(void*),
 
 ReaderThreads::~ReaderThreads() {
   RunningReaders& readers = state->readers;
+  // Out of the list first, and the lock let go before the wait: a console
+  // control event meanwhile must not wait for a slow read.
   AcquireSRWLockExclusive(&running_lock);
-  readers.stop(readers.start.context);
-  if (readers.count > 0) {
-    WaitForMultipleObjects(readers.count, readers.threads, TRUE, INFINITE);
-  }
-  for (DWORD i = 0; i < readers.count; ++i) CloseHandle(readers.threads[i]);
   for (RunningReaders** link = &running; *link != nullptr;
        link = &(*link)->next) {
     if (*link == &readers) {
@@ -144,6 +141,11 @@ ReaderThreads::~ReaderThreads() {
     }
   }
   ReleaseSRWLockExclusive(&running_lock);
+  readers.stop(readers.start.context);
+  if (readers.count > 0) {
+    WaitForMultipleObjects(readers.count, readers.threads, TRUE, INFINITE);
+  }
+  for (DWORD i = 0; i < readers.count; ++i) CloseHandle(readers.threads[i]);
 }
 
 int ReaderThreads::Count() const {
