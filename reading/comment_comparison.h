@@ -37,10 +37,10 @@ struct CheckResult {
 //    is that of the '/', the comment's opening '/', or where the literal is
 //    cut off (the end of the text for one the end cuts off).
 // 4. the rewritten text holds a backslash that only blanks (spaces, tabs,
-//    form feeds, vertical tabs, NUL bytes) part from
-//    a line end, where GCC and Clang splice the line and MSVC does not: in
-//    code, a literal or a "//" comment, or in a block comment right after a
-//    '*', where GCC would read a closer. Not elsewhere in a block comment,
+//    form feeds, vertical tabs, NUL bytes) part from a line end, where GCC
+//    and Clang splice the line and MSVC does not: in code, a literal or a
+//    "//" comment, or in a block comment right after a '*', where GCC would
+//    read a closer. Not elsewhere in a block comment,
 //    where no splice changes where the comment ends, and not in a raw
 //    string, which both read as it stands. The offset is the backslash.
 // 5. in the text as it stands, an inner closer that the rewrite turns into
