@@ -123,7 +123,3 @@ ReaderThreads::~ReaderThreads() {
   state->stop(state->context);
   for (std::thread& thread : state->threads) thread.join();
 }
-
-int ReaderThreads::Count() const {
-  return static_cast<int>(state->threads.size());
-}

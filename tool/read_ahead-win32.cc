@@ -148,10 +148,6 @@ ReaderThreads::~ReaderThreads() {
   for (DWORD i = 0; i < readers.count; ++i) CloseHandle(readers.threads[i]);
 }
 
-int ReaderThreads::Count() const {
-  return static_cast<int>(state->readers.count);
-}
-
 void StopReadersBeforeExit() {
   // Kept from here on: the process is ending, and no reader starts again.
   AcquireSRWLockExclusive(&running_lock);

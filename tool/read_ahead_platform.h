@@ -78,9 +78,6 @@ class ReaderThreads {
   ReaderThreads(const ReaderThreads&) = delete;
   ReaderThreads& operator=(const ReaderThreads&) = delete;
 
-  // How many threads did start.
-  int Count() const;
-
  private:
   struct State;
   std::unique_ptr<State> state;
