@@ -359,20 +359,9 @@ std::string BlankComments(const std::string& text, const Spans& spans) {
   return out;
 }
 
-// Tokens as g++ -E prints them, with every run of white space as one space.
+// Tokens of g++'s output in the file at path.
 std::string Tokens(const std::string& path) {
-  std::string text = ReadFileBytes(path), out;
-  bool blank = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-      blank = true;
-      continue;
-    }
-    if (blank && !out.empty()) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
+  return TokensOf(ReadFileBytes(path));
 }
 
 // Every comment, "//" ones too, as [first byte, end), read one byte at a

@@ -97,6 +97,31 @@ bool WaitUntilInsideWrite(pid_t pid, const std::string& path, SourceForm form,
   return inside;
 }
 
+// Waits a random moment of up to most_ns nanoseconds.
+void PauseAtRandom(std::mt19937& random, long most_ns) {
+  const timespec pause = {
+      0, std::uniform_int_distribution<long>(0, most_ns)(random)};
+  nanosleep(&pause, nullptr);
+}
+
+// Sends signal to the tool and waits for it to end: by that signal, or
+// with status 0 where it was done before the signal came. True when the
+// signal ended it.
+bool EndedBy(pid_t pid, int signal) {
+  kill(pid, signal);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) {
+    ADD_FAILURE() << "the tool could not be waited for";
+    return false;
+  }
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), signal);
+    return true;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return false;
+}
+
 // What the files at paths hold after a run: each exactly rewritten or
 // exactly as it was, the rewritten ones first, in the order processed.
 struct Outcome {
@@ -159,20 +184,9 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
         ++inside_writes;
       }
     } else {
-      timespec pause = {
-          0, std::uniform_int_distribution<long>(0, 60'000'000)(random)};
-      nanosleep(&pause, nullptr);
+      PauseAtRandom(random, 60'000'000);
     }
-    kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    // Ended by the signal, or done before it came.
-    if (WIFSIGNALED(status)) {
-      EXPECT_EQ(WTERMSIG(status), signal);
-      ++ended_by_signal;
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    if (EndedBy(pid, signal)) ++ended_by_signal;
 
     half_written += CheckWholeInOrder(paths, original, rewritten).half_written;
   }
@@ -210,14 +224,10 @@ TEST(InterruptTest, SignalsDuringTheListingOfATreeLeaveEveryFileWhole) {
     for (const std::string& path : walk_order) WriteFileBytes(path, original);
     pid_t pid = Start({dir.PathOf("tree")});
     ASSERT_GT(pid, 0);
-    timespec pause = {
-        0, std::uniform_int_distribution<long>(0, 10'000'000)(random)};
-    nanosleep(&pause, nullptr);
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    PauseAtRandom(random, 10'000'000);
+    const bool ended = EndedBy(pid, SIGINT);
     const Outcome outcome = CheckWholeInOrder(walk_order, original, rewritten);
-    if (outcome.rewritten == 0 && WIFSIGNALED(status)) ++untouched_runs;
+    if (outcome.rewritten == 0 && ended) ++untouched_runs;
   }
   std::printf("20 rounds: %d ended by the signal with every file as it was\n",
               untouched_runs);
@@ -261,19 +271,9 @@ TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
         ++inside_writes;
       }
     } else {
-      timespec pause = {
-          0, std::uniform_int_distribution<long>(0, 100'000'000)(random)};
-      nanosleep(&pause, nullptr);
+      PauseAtRandom(random, 100'000'000);
     }
-    kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFSIGNALED(status)) {
-      EXPECT_EQ(WTERMSIG(status), signal);
-      ++ended_by_signal;
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    if (EndedBy(pid, signal)) ++ended_by_signal;
     half_written +=
         CheckWholeInOrder(walk_order, original, rewritten).half_written;
   }

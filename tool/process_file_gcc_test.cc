@@ -16,20 +16,9 @@
 
 namespace {
 
-// Tokens as g++ -E prints them, with every run of white space as one space.
+// Tokens of g++'s output in the file at path.
 std::string Tokens(const std::string& path) {
-  std::string out;
-  bool blank = false;
-  for (char c : ReadFileBytes(path)) {
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-      blank = true;
-      continue;
-    }
-    if (blank && !out.empty()) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
+  return TokensOf(ReadFileBytes(path));
 }
 
 std::string Status(const std::string& path) {
@@ -56,6 +45,27 @@ bool JudgeByGcc(const TemporaryDirectory& dir,
   WriteFileBytes(dir.PathOf("list"), list);
   return PreprocessAll(dir.PathOf(""), "list") &&
          SyntaxCheckAll(dir.PathOf(""), "list");
+}
+
+// What g++ made of file id of JudgeByGcc: one that compiled came out byte
+// for byte; one the tool wrote compiles and reads as the file with its
+// disabled region taken out. Returns whether it compiled as it stood.
+bool ExpectedAsGccReads(const TemporaryDirectory& dir, const std::string& id,
+                        const std::string& text, const std::string& written) {
+  const bool compiled =
+      Status(dir.PathOf("before" + id + ".syntax-status")) == "0";
+  if (compiled) {
+    EXPECT_EQ(written, text) << "a file that compiled was changed";
+  }
+  if (written != text) {
+    EXPECT_EQ(Status(dir.PathOf("after" + id + ".syntax-status")), "0")
+        << ReadFileBytes(dir.PathOf("after" + id + ".syntax-err"));
+    EXPECT_EQ(Tokens(dir.PathOf("after" + id + ".out")),
+              Tokens(dir.PathOf("without" + id + ".out")))
+        << "the written file reads otherwise than with its disabled region "
+           "taken out";
+  }
+  return compiled;
 }
 
 TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
@@ -188,18 +198,7 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
     SCOPED_TRACE(c.name);
     const std::string id = std::to_string(index);
     const std::string& written = after[static_cast<std::size_t>(index++)];
-    const bool compiled =
-        Status(dir.PathOf("before" + id + ".syntax-status")) == "0";
-    if (compiled) {
-      EXPECT_EQ(written, c.text) << "a file that compiled was changed";
-    }
-    EXPECT_EQ(compiled, c.outcome == kLeft);
-    if (c.outcome == kWritten) {
-      EXPECT_EQ(Status(dir.PathOf("after" + id + ".syntax-status")), "0")
-          << ReadFileBytes(dir.PathOf("after" + id + ".syntax-err"));
-      EXPECT_EQ(Tokens(dir.PathOf("after" + id + ".out")),
-                Tokens(dir.PathOf("without" + id + ".out")));
-    }
+    EXPECT_EQ(ExpectedAsGccReads(dir, id, c.text, written), c.outcome == kLeft);
   }
 }
 
@@ -269,12 +268,7 @@ TEST(ProcessFileGccTest, KeepsItsPromisesWhereTheyOnceBroke) {
     const std::string id = std::to_string(index);
     const std::string& written = after[static_cast<std::size_t>(index)];
     const FileResult result = results[static_cast<std::size_t>(index++)];
-    const bool compiled =
-        Status(dir.PathOf("before" + id + ".syntax-status")) == "0";
-    EXPECT_EQ(compiled, c.outcome == kLeft);
-    if (compiled) {
-      EXPECT_EQ(written, c.text) << "a file that compiled was changed";
-    }
+    EXPECT_EQ(ExpectedAsGccReads(dir, id, c.text, written), c.outcome == kLeft);
     if (c.outcome == kRefused) {
       EXPECT_EQ(result, FileResult::kRefused);
       EXPECT_EQ(written, c.text);
@@ -282,14 +276,6 @@ TEST(ProcessFileGccTest, KeepsItsPromisesWhereTheyOnceBroke) {
     if (c.outcome == kWrittenAsWithout) {
       // Mended, or refused with its line; never left broken without a word.
       EXPECT_TRUE(written != c.text || result == FileResult::kRefused);
-    }
-    if (c.outcome == kWrittenAsWithout && written != c.text) {
-      EXPECT_EQ(Status(dir.PathOf("after" + id + ".syntax-status")), "0")
-          << ReadFileBytes(dir.PathOf("after" + id + ".syntax-err"));
-      EXPECT_EQ(Tokens(dir.PathOf("after" + id + ".out")),
-                Tokens(dir.PathOf("without" + id + ".out")))
-          << "the written file reads otherwise than with its disabled region "
-             "taken out";
     }
   }
 }

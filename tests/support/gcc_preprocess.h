@@ -38,4 +38,20 @@ inline bool SyntaxCheckAll(const std::string& dir, const std::string& list) {
   return std::system(command.c_str()) == 0;
 }
 
+// Tokens as g++ -E prints them, with every run of white space as one space.
+inline std::string TokensOf(const std::string& preprocessed) {
+  std::string out;
+  bool blank = false;
+  for (char c : preprocessed) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 #endif  // UNNEST_TESTS_SUPPORT_GCC_PREPROCESS_H_
