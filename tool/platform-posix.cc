@@ -39,8 +39,11 @@ std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
     return nullptr;
   }
 #ifdef POSIX_FADV_SEQUENTIAL
-  // Every pass reads from the start to the end: a larger read-ahead.
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Every pass reads from the start to the end: a larger read-ahead, where
+  // a file is larger than the system's first one (128 KiB) reads anyway.
+  if (status.st_size > (std::int64_t{128} << 10)) {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
 #endif
   std::FILE* file = fdopen(fd, mode);
   if (file == nullptr) close(fd);

@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -94,32 +95,77 @@ void ReaderLock::Wait() {
   held.release();  // still held, by the caller
 }
 
+void ReaderLock::WakeOne() { state->woken.notify_one(); }
 void ReaderLock::WakeAll() { state->woken.notify_all(); }
 
+namespace {
+
+// A process whose threads share one table of open files pays for every
+// use of a descriptor: the system counts each while another thread might
+// close it. A reader uses only the files it opens, so it takes a table of
+// its own with none of the others' in it, not even one its creator has
+// open. Where that fails, the reader shares the table. ThreadSanitizer
+// knows one table a process and would take a reader's descriptor for the
+// tool's own of the same number: under it they share.
+void RunWithOwnFiles(void (*run)(void*), void* context) {
+#if defined(CLOSE_RANGE_UNSHARE) && !defined(__SANITIZE_THREAD__)
+  close_range(0, ~0u, CLOSE_RANGE_UNSHARE);
+#endif
+#ifdef SCHED_IDLE
+  // Only time no other thread wants: a reader never takes the processor
+  // from the thread that decides the files.
+  sched_param none = {};
+  sched_setscheduler(0, SCHED_IDLE, &none);
+#endif
+  run(context);
+}
+
+}  // namespace
+
 struct ReaderThreads::State {
+  int most;
+  void (*run)(void*);
   void (*stop)(void*);
   void* context;
+  std::mutex mutex;
+  bool joining = false;
   std::vector<std::thread> threads;
 };
 
-ReaderThreads::ReaderThreads(int count, void (*run)(void*), void (*stop)(void*),
+ReaderThreads::ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                              void* context)
-    : state(new State{stop, context, {}}) {
+    : state(new State{most, run, stop, context, {}, false, {}}) {}
+
+ReaderThreads::~ReaderThreads() { Join(); }
+
+bool ReaderThreads::Add() {
+  std::lock_guard<std::mutex> held(state->mutex);
+  if (state->joining ||
+      state->threads.size() >= static_cast<std::size_t>(state->most)) {
+    return false;
+  }
   // A new thread starts with its creator's mask: every signal blocked.
   sigset_t every_signal, before;
   sigfillset(&every_signal);
   pthread_sigmask(SIG_SETMASK, &every_signal, &before);
-  for (int i = 0; i < count; ++i) {
-    try {
-      state->threads.emplace_back(run, context);
-    } catch (const std::system_error&) {
-      break;  // fewer readers, or none: the run is the same
-    }
+  bool started = true;
+  try {
+    state->threads.emplace_back(RunWithOwnFiles, state->run, state->context);
+  } catch (const std::system_error&) {
+    started = false;  // fewer readers, or none: the run is the same
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return started;
 }
 
-ReaderThreads::~ReaderThreads() {
+void ReaderThreads::Join() {
+  {
+    std::lock_guard<std::mutex> held(state->mutex);
+    state->joining = true;
+  }
   state->stop(state->context);
-  for (std::thread& thread : state->threads) thread.join();
+  // No thread is added from here on.
+  for (std::thread& thread : state->threads) {
+    if (thread.joinable()) thread.join();
+  }
 }

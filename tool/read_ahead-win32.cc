@@ -72,6 +72,7 @@ void ReaderLock::Wait() {
   SleepConditionVariableSRW(&state->woken, &state->lock, INFINITE, 0);
 }
 
+void ReaderLock::WakeOne() { WakeConditionVariable(&state->woken); }
 void ReaderLock::WakeAll() { WakeAllConditionVariable(&state->woken); }
 
 namespace {
@@ -95,6 +96,9 @@ DWORD WINAPI RunReader(void* start) {
 struct RunningReaders {
   Start start;
   void (*stop)(void*);
+  int most;
+  SRWLOCK lock = SRWLOCK_INIT;  // over the threads and joining
+  bool joining = false;
   HANDLE threads[kMostThreads];
   DWORD count = 0;
   RunningReaders* next = nullptr;
@@ -104,31 +108,52 @@ struct RunningReaders {
 SRWLOCK running_lock = SRWLOCK_INIT;
 RunningReaders* running = nullptr;
 
+// No thread is added to readers after this; the threads it has may be
+// waited for.
+void StopAdding(RunningReaders& readers) {
+  AcquireSRWLockExclusive(&readers.lock);
+  readers.joining = true;
+  ReleaseSRWLockExclusive(&readers.lock);
+}
+
 }  // namespace
 
 struct ReaderThreads::State {
   RunningReaders readers;
 };
 
-ReaderThreads::ReaderThreads(int count, void (*run)(void*), void (*stop)(void*),
+ReaderThreads::ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                              void* context)
     : state(new State) {
   RunningReaders& readers = state->readers;
   readers.start = {run, context};
   readers.stop = stop;
+  readers.most = most < kMostThreads ? most : kMostThreads;
   AcquireSRWLockExclusive(&running_lock);
-  for (int i = 0; i < count && i < kMostThreads; ++i) {
-    HANDLE thread = CreateThread(nullptr, 64 * 1024, RunReader, &readers.start,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) break;  // fewer readers: the run is the same
-    readers.threads[readers.count++] = thread;
-  }
   readers.next = running;
   running = &readers;
   ReleaseSRWLockExclusive(&running_lock);
 }
 
-ReaderThreads::~ReaderThreads() {
+ReaderThreads::~ReaderThreads() { Join(); }
+
+bool ReaderThreads::Add() {
+  RunningReaders& readers = state->readers;
+  AcquireSRWLockExclusive(&readers.lock);
+  bool started = false;
+  if (!readers.joining && static_cast<int>(readers.count) < readers.most) {
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, RunReader, &readers.start,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread != nullptr) {  // else fewer readers: the run is the same
+      readers.threads[readers.count++] = thread;
+      started = true;
+    }
+  }
+  ReleaseSRWLockExclusive(&readers.lock);
+  return started;
+}
+
+void ReaderThreads::Join() {
   RunningReaders& readers = state->readers;
   // Out of the list first, and the lock let go before the wait: a console
   // control event meanwhile must not wait for a slow read.
@@ -141,11 +166,13 @@ ReaderThreads::~ReaderThreads() {
     }
   }
   ReleaseSRWLockExclusive(&running_lock);
+  StopAdding(readers);
   readers.stop(readers.start.context);
   if (readers.count > 0) {
     WaitForMultipleObjects(readers.count, readers.threads, TRUE, INFINITE);
   }
   for (DWORD i = 0; i < readers.count; ++i) CloseHandle(readers.threads[i]);
+  readers.count = 0;
 }
 
 void StopReadersBeforeExit() {
@@ -153,6 +180,7 @@ void StopReadersBeforeExit() {
   AcquireSRWLockExclusive(&running_lock);
   for (RunningReaders* readers = running; readers != nullptr;
        readers = readers->next) {
+    StopAdding(*readers);
     readers->stop(readers->start.context);
     if (readers->count > 0) {
       WaitForMultipleObjects(readers->count, readers->threads, TRUE,

@@ -1,5 +1,6 @@
 #include "tool/read_ahead.h"
 
+#include <chrono>
 #include <string>
 
 const ReadAheadOps& RealReadAheadOps() {
@@ -7,11 +8,13 @@ const ReadAheadOps& RealReadAheadOps() {
   // files ahead kept a disk busy on the Linux sources, given as a folder or
   // through xargs; four, or 128 ahead, were slower there, and more readers
   // no faster. The first 4 MiB of a file start the system's own read-ahead
-  // for the rest.
+  // for the rest. A name in the system's cache is looked up in a few
+  // microseconds, one on the disk in a read's time.
   static const ReadAheadOps ops = {8,
                                    512,
                                    std::uint64_t{4} << 20,
                                    std::size_t{128} << 10,
+                                   std::chrono::microseconds{50},
                                    LookUpName,
                                    OpenForReadAhead,
                                    IsInCache,
@@ -54,7 +57,16 @@ void ReadAhead::Start() {
   // Left untouched, so that a reader that never uses its buffer costs no
   // memory.
   buffers.reset(new char[static_cast<std::size_t>(count) * ops.buffer_size]);
+  // One reader to begin with: in a tree in the cache it is all there is,
+  // since starting a thread costs more than it finds. Each file it meets
+  // that is not in the cache starts another (MoreReaders).
   threads.reset(new ReaderThreads(count, Run, Stop, this));
+  threads->Add();
+}
+
+void ReadAhead::MoreReaders() {
+  threads->Add();
+  if (waiting > 0) lock.WakeOne();
 }
 
 void ReadAhead::Run(void* self) {
@@ -72,24 +84,31 @@ void ReadAhead::Stop(void* self) {
   ahead.lock.Unlock();
 }
 
-void ReadAhead::Finish() { threads.reset(); }
+void ReadAhead::Finish() {
+  if (!threads) return;
+  threads->Join();  // a reader may still add a thread until then
+  threads.reset();
+}
 
 void ReadAhead::Reached(std::size_t index) {
   if (!threads) return;
   reached = index;
-  if (waiting == 0) return;
-  // Wake the readers once there is room for a good part of the window, not
-  // at every file, so that a tree in the cache costs few wake-ups. A reader
-  // counts itself waiting before it looks at reached a last time, under the
-  // lock, so that it either sees this index or is woken.
+  if (waiting == 0 || wake_sent.load(std::memory_order_relaxed)) return;
+  // Wake a reader once there is room for a good part of the window, not at
+  // every file, and only one, which wakes the next where it finds a file
+  // not in the cache: a tree in the cache costs this thread one wake-up in
+  // half a window. A reader counts itself waiting before it looks at
+  // reached a last time, under the lock, so that once the lock has been
+  // taken here it either sees this index or is in Wait().
   const std::size_t taken = Target(next);
   const std::size_t first = taken > index ? taken : index + 1;
   const std::size_t end = index + ops.files_ahead + 1;
   const std::size_t room = end > first ? end - first : 0;
   if (room > 0 && room >= (ops.files_ahead + 1) / 2) {
+    wake_sent = true;
     lock.Lock();
-    lock.WakeAll();
     lock.Unlock();
+    lock.WakeOne();
   }
 }
 
@@ -123,6 +142,7 @@ bool ReadAhead::Take(std::size_t* index) {
     if (!stopping && Target(next) > reached + ops.files_ahead) lock.Wait();
     --waiting;
     lock.Unlock();
+    wake_sent = false;
   }
 }
 
@@ -130,7 +150,14 @@ void ReadAhead::ReadFiles(char* buffer) {
   std::size_t index = 0;
   while (Take(&index)) {
     if (sources == nullptr) {
+      const auto start = std::chrono::steady_clock::now();
       ops.look_up(arguments[index]);
+      if (std::chrono::steady_clock::now() - start < ops.slow_look_up) {
+        ++found_in_cache;
+      } else {
+        found_in_cache = 0;
+        MoreReaders();
+      }
       continue;
     }
     if (sources->Unlisted(index)) continue;
@@ -143,6 +170,7 @@ void ReadAhead::ReadFiles(char* buffer) {
       continue;
     }
     found_in_cache = 0;
+    MoreReaders();
     std::uint64_t offset = 0;
     while (offset < ops.bytes_per_file && !stopping) {
       const std::size_t covered =

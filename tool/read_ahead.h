@@ -2,6 +2,7 @@
 #define UNNEST_TOOL_READ_AHEAD_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,8 @@ struct ReadAheadOps {
   std::size_t files_ahead;       // how far past the file being processed
   std::uint64_t bytes_per_file;  // how much of each file, from its start
   std::size_t buffer_size;       // each reader's one buffer
+  // A look-up that takes longer went to the disk: more readers may help.
+  std::chrono::microseconds slow_look_up;
   void (*look_up)(const char* path);
   bool (*open)(const char* path, AheadFile* file);
   bool (*in_cache)(const AheadFile& file, char* buffer);
@@ -32,9 +35,11 @@ const ReadAheadOps& NoReadAhead();
 // requests at once instead of one read after the other. Each reader takes
 // the next path not yet taken, no further than files_ahead past the file
 // being processed, and reads it (ReadAheadAt) into its one buffer, throwing
-// the text away. Where file after file is in the cache already (a tree
-// read a moment ago), they look at one file in kWarmStride only, until one
-// is not, so that a warm tree costs them little. The readers only read: they
+// the text away. One reader starts; each file or name it meets that is not
+// in the cache starts one more, up to ops.readers. Where file after file is
+// in the cache already (a tree read a moment ago), they look at one file in
+// kWarmStride only, until one is not, so that a warm tree costs little: one
+// thread, a wake-up in half a window. The readers only read: they
 // print nothing, write nothing, and a path they cannot open or read is simply
 // passed over. Every decision and every write stays on the thread that calls
 // Reached(), in list order.
@@ -64,6 +69,9 @@ class ReadAhead {
   static void Run(void* self);
   static void Stop(void* self);
   void Start();
+  // A file or a name not in the cache: another reader, and one that waits
+  // woken, to keep the disk busy.
+  void MoreReaders();
   void ReadFiles(char* buffer);
   // The next path to read, waiting while the readers are files_ahead past
   // the file being processed; false when there is none or they stop.
@@ -87,6 +95,7 @@ class ReadAhead {
   alignas(64) std::atomic<std::size_t> reached{0};
   alignas(64) std::atomic<std::size_t> next{1};  // no reader has taken it
   std::atomic<int> waiting{0};                   // under the lock
+  std::atomic<bool> wake_sent{false};  // and no reader has woken since
   ReaderLock lock;
   // Last, so that the readers start once everything above is made.
   std::unique_ptr<ReaderThreads> threads;

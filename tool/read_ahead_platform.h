@@ -52,9 +52,10 @@ class ReaderLock {
 
   void Lock();
   void Unlock();
-  // With the lock held: releases it until a WakeAll() and takes it again.
+  // With the lock held: releases it until a wake-up and takes it again.
   // It may also return without one.
   void Wait();
+  void WakeOne();  // one thread in Wait(), where any waits
   void WakeAll();
 
  private:
@@ -62,21 +63,29 @@ class ReaderLock {
   std::unique_ptr<State> state;
 };
 
-// Up to count threads, each running run(context) until it returns. stop
-// (context) must make every run return soon; the destructor calls it and
-// waits for every thread, so that none is left running.
+// Threads that each run run(context) until it returns, started one at a
+// time by Add(), up to `most` of them. stop(context) must make every run
+// return soon; Join() calls it and waits for every thread, and no Add()
+// starts one after it has begun. The destructor joins.
 // - POSIX: the threads block every signal, so that an interrupt always
 //   reaches the thread that holds it off while a file is written, and the
-//   process ends by it as before.
+//   process ends by it as before. Each keeps a table of open files of its
+//   own (Linux), so that the tool's own descriptors cost what they cost in
+//   a process of one thread.
 // - Windows: the console control handler calls stop(context) and waits for
 //   the threads (StopReadersBeforeExit) before the process is ended.
 class ReaderThreads {
  public:
-  ReaderThreads(int count, void (*run)(void*), void (*stop)(void*),
+  ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                 void* context);
   ~ReaderThreads();
   ReaderThreads(const ReaderThreads&) = delete;
   ReaderThreads& operator=(const ReaderThreads&) = delete;
+
+  // Starts one more thread; false where `most` run, Join() has begun or
+  // the system starts none. Any thread may call it, a reader too.
+  bool Add();
+  void Join();
 
  private:
   struct State;

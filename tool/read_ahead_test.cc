@@ -17,6 +17,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -31,6 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+// No look-up of a test's is taken as one that went to the disk, unless the
+// test asks for it.
+constexpr std::chrono::microseconds kNeverSlow = std::chrono::seconds(1000);
+// Every look-up taken as one that went to the disk: every reader starts.
+constexpr std::chrono::microseconds kAlwaysSlow{0};
 
 // What the readers did, through ops that stand for the platform's.
 struct Record {
@@ -40,6 +46,8 @@ struct Record {
   std::vector<std::string> looked_up;
   std::map<std::intptr_t, std::vector<std::uint64_t>> offsets;  // by file
   std::set<const char*> buffers;
+  std::set<std::thread::id> readers;  // that opened or looked up a path
+  milliseconds look_up_time{0};
   std::size_t closed = 0;
   int reading = 0;  // reads in progress
   int reads = 0;
@@ -77,8 +85,10 @@ struct Record {
 Record* record = nullptr;
 
 void RecordLookUp(const char* path) {
+  std::this_thread::sleep_for(record->look_up_time);
   std::lock_guard<std::mutex> held(record->mutex);
   record->looked_up.push_back(path);
+  record->readers.insert(std::this_thread::get_id());
   record->changed.notify_all();
 }
 
@@ -86,6 +96,7 @@ void RecordLookUp(const char* path) {
 bool RecordOpen(const char* path, AheadFile* file) {
   std::lock_guard<std::mutex> held(record->mutex);
   record->opened.push_back(path);
+  record->readers.insert(std::this_thread::get_id());
   record->changed.notify_all();
   file->handle = std::atoi(path + 1);
   file->size = record->file_size;
@@ -130,8 +141,8 @@ class ReadAheadTest : public ::testing::Test {
   ~ReadAheadTest() override { record = nullptr; }
 
   ReadAheadOps Ops(int readers, std::size_t files_ahead) const {
-    return {readers,    files_ahead,   1000,       64,         RecordLookUp,
-            RecordOpen, RecordInCache, RecordRead, RecordClose};
+    return {readers,      files_ahead, 1000,          64,         kNeverSlow,
+            RecordLookUp, RecordOpen,  RecordInCache, RecordRead, RecordClose};
   }
   std::multiset<std::string> Paths(std::initializer_list<int> indexes) {
     std::multiset<std::string> paths;
@@ -272,6 +283,88 @@ TEST_F(ReadAheadTest, LooksAtFewFilesWhereTheTreeIsInTheCache) {
   EXPECT_EQ(opened.count(224), 1u);
   for (int i = 288; i < 400; ++i) EXPECT_EQ(opened.count(i), 1u) << i;
 }
+
+// One reader starts. Only files and names that are not in the cache (a
+// look-up that takes long) start more, up to ops.readers: a warm tree runs
+// on one thread.
+TEST_F(ReadAheadTest, StartsMoreReadersOnlyForFilesNotInTheCache) {
+  names.clear();
+  arguments.clear();
+  for (int i = 0; i < 60; ++i) names.push_back("p" + std::to_string(i));
+  for (const std::string& name : names) arguments.push_back(name.c_str());
+  const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
+                           kNoFolders);
+  recorded.file_size = 100;
+  struct Case {
+    bool listing;
+    bool cold;
+    std::size_t readers;
+  };
+  for (const Case& c : {Case{false, false, 1}, Case{false, true, 4},
+                        Case{true, false, 1}, Case{true, true, 4}}) {
+    SCOPED_TRACE(std::string(c.listing ? "listing" : "files") +
+                 (c.cold ? ", cold" : ", warm"));
+    recorded.readers.clear();
+    recorded.opened.clear();
+    recorded.looked_up.clear();
+    recorded.closed = 0;
+    recorded.cold_from = c.cold ? 0 : 1000;
+    recorded.read_time = milliseconds(c.cold ? 2 : 0);
+    recorded.look_up_time = milliseconds(c.cold ? 2 : 0);
+    ReadAheadOps ops = Ops(4, 1000);
+    ops.slow_look_up = milliseconds(1);
+    if (c.listing) {
+      ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
+                        ops);
+      std::unique_lock<std::mutex> held(recorded.mutex);
+      // Past the first kWarmFiles, a warm listing looks at one in a stride.
+      ASSERT_TRUE(
+          recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
+            return recorded.looked_up.size() >=
+                   (c.cold ? 59u : std::size_t{ReadAhead::kWarmFiles});
+          }));
+    } else {
+      ReadAhead ahead(sources, ops);
+      if (c.cold) {
+        ASSERT_TRUE(recorded.WaitUntilDoneWith("p59"));
+      } else {
+        ASSERT_TRUE(recorded.WaitForCloses(ReadAhead::kWarmFiles));
+      }
+    }
+    std::lock_guard<std::mutex> held(recorded.mutex);
+    EXPECT_EQ(recorded.readers.size(), c.readers);
+  }
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_THREAD__)
+// A reader holds no descriptor of the tool's: a file the tool has open is
+// not kept open by a reader, and its descriptors cost what they cost in a
+// process of one thread.
+TEST_F(ReadAheadTest, AReaderHoldsNoneOfTheToolsDescriptors) {
+  static int tool_file = -1;
+  static bool reader_sees_it = true;
+  tool_file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(tool_file, 0);
+  ReadAheadOps ops = Ops(1, 1000);
+  ops.look_up = [](const char* path) {
+    if (std::string(path) == "p1") {
+      reader_sees_it = fcntl(tool_file, F_GETFD) != -1;
+    }
+    RecordLookUp(path);
+  };
+  {
+    ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
+                      ops);
+    std::unique_lock<std::mutex> held(recorded.mutex);
+    ASSERT_TRUE(recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
+      return recorded.looked_up.size() >= 9;
+    }));
+  }
+  EXPECT_FALSE(reader_sees_it);
+  EXPECT_NE(fcntl(tool_file, F_GETFD), -1);
+  close(tool_file);
+}
+#endif
 
 TEST(ReadAheadPlatformTest, OpensRegularFilesAloneAndReadsThemToTheirEnd) {
   TemporaryDirectory dir;
@@ -466,23 +559,23 @@ TEST_F(ReadAheadRunTest,
   } cases[] = {
       {"the real readers", RealReadAheadOps()},
       {"one reader a file ahead",
-       {1, 1, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
-        ReadAheadAt, CloseAheadFile}},
+       {1, 1, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
+        NotInCache, ReadAheadAt, CloseAheadFile}},
       {"many small reads",
-       {8, 4, 1 << 20, 512, LookUpName, OpenForReadAhead, NotInCache,
-        ReadAheadAt, CloseAheadFile}},
+       {8, 4, 1 << 20, 512, kAlwaysSlow, LookUpName, OpenForReadAhead,
+        NotInCache, ReadAheadAt, CloseAheadFile}},
       {"slow reads",
-       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache, SlowRead,
-        CloseAheadFile}},
+       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
+        NotInCache, SlowRead, CloseAheadFile}},
       {"failing reads",
-       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
-        FailingRead, CloseAheadFile}},
+       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
+        NotInCache, FailingRead, CloseAheadFile}},
       {"reads failing after the first",
-       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
-        FailingAfterTheFirstRead, CloseAheadFile}},
+       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
+        NotInCache, FailingAfterTheFirstRead, CloseAheadFile}},
       {"failing opens",
-       {4, 8, 1 << 20, 4096, LookUpName, FailingOpen, NotInCache, ReadAheadAt,
-        CloseAheadFile}},
+       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, FailingOpen, NotInCache,
+        ReadAheadAt, CloseAheadFile}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
