@@ -40,7 +40,7 @@ std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
   }
 #ifdef POSIX_FADV_SEQUENTIAL
   // Every pass reads from the start to the end: a larger read-ahead, where
-  // a file is larger than the system's first one (128 KiB) reads anyway.
+  // a file is larger than the system's usual most (128 KiB).
   if (status.st_size > (std::int64_t{128} << 10)) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }

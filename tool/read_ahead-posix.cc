@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -14,9 +15,22 @@
 
 #include "tool/read_ahead_platform.h"
 
-void LookUpName(const char* path) {
+bool LookUpName(const char* path) {
+#ifdef RUSAGE_THREAD
+  // A look-up the system answers from its cache never gives up the
+  // processor; one that reads the disk waits for it. Being preempted is
+  // not waiting.
+  rusage before, after;
+  const bool counted = getrusage(RUSAGE_THREAD, &before) == 0;
   struct stat status;
   stat(path, &status);
+  return !counted || getrusage(RUSAGE_THREAD, &after) != 0 ||
+         after.ru_nvcsw != before.ru_nvcsw;
+#else
+  struct stat status;
+  stat(path, &status);
+  return true;
+#endif
 }
 
 bool OpenForReadAhead(const char* path, AheadFile* file) {
@@ -100,27 +114,52 @@ void ReaderLock::WakeAll() { state->woken.notify_all(); }
 
 namespace {
 
-// A process whose threads share one table of open files pays for every
-// use of a descriptor: the system counts each while another thread might
-// close it. A reader uses only the files it opens, so it takes a table of
-// its own with none of the others' in it, not even one its creator has
-// open. Where that fails, the reader shares the table. ThreadSanitizer
-// knows one table a process and would take a reader's descriptor for the
-// tool's own of the same number: under it they share.
-void RunWithOwnFiles(void (*run)(void*), void* context) {
-#if defined(CLOSE_RANGE_UNSHARE) && !defined(__SANITIZE_THREAD__)
-  close_range(0, ~0u, CLOSE_RANGE_UNSHARE);
+#if defined(__SANITIZE_THREAD__)
+#define UNNEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define UNNEST_THREAD_SANITIZER 1
 #endif
-#ifdef SCHED_IDLE
-  // Only time no other thread wants: a reader never takes the processor
-  // from the thread that decides the files.
-  sched_param none = {};
-  sched_setscheduler(0, SCHED_IDLE, &none);
+#endif
+
+// Leaves the calling thread a table of open files of its own, with none of
+// the others' in it, not even one its creator has open; false where the
+// system cannot, and the thread shares the table. A process whose threads
+// share one table pays for every use of a descriptor, since the system
+// counts each while another thread might close it. ThreadSanitizer knows
+// one table a process and would take a reader's descriptor for the tool's
+// own of the same number: under it they share.
+bool TakeOwnDescriptors() {
+#if defined(CLOSE_RANGE_UNSHARE) && !defined(UNNEST_THREAD_SANITIZER)
+  return close_range(0, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+#else
+  return false;
+#endif
+}
+
+// A reader uses only the files it opens: it has no standard streams, and
+// prints nothing.
+void RunWithOwnFiles(void (*run)(void*), void* context) {
+  TakeOwnDescriptors();
+#ifdef __linux__
+  // The lowest priority of the thread alone (on Linux a thread has one of
+  // its own): a reader woken up seldom takes the processor from the thread
+  // that decides the files, and its reads keep their class.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
   run(context);
 }
 
 }  // namespace
+
+bool ReaderThreads::ReadersHaveOwnDescriptors() {
+  static const bool own = [] {
+    bool taken = false;
+    std::thread([&taken] { taken = TakeOwnDescriptors(); }).join();
+    return taken;
+  }();
+  return own;
+}
 
 struct ReaderThreads::State {
   int most;

@@ -6,13 +6,15 @@
 #include "tool/platform-win32.h"
 #include "tool/read_ahead_platform.h"
 
-void LookUpName(const char* path) {
+// Windows does not tell whether a look-up waited for the disk.
+bool LookUpName(const char* path) {
   const std::wstring wide_path =
       ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
   WIN32_FILE_ATTRIBUTE_DATA attributes;
   if (!wide_path.empty()) {
     GetFileAttributesExW(wide_path.c_str(), GetFileExInfoStandard, &attributes);
   }
+  return true;
 }
 
 bool OpenForReadAhead(const char* path, AheadFile* file) {
@@ -121,6 +123,9 @@ void StopAdding(RunningReaders& readers) {
 struct ReaderThreads::State {
   RunningReaders readers;
 };
+
+// A process has one table of handles.
+bool ReaderThreads::ReadersHaveOwnDescriptors() { return false; }
 
 ReaderThreads::ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                              void* context)

@@ -1,6 +1,5 @@
 #include "tool/read_ahead.h"
 
-#include <chrono>
 #include <string>
 
 const ReadAheadOps& RealReadAheadOps() {
@@ -8,13 +7,11 @@ const ReadAheadOps& RealReadAheadOps() {
   // files ahead kept a disk busy on the Linux sources, given as a folder or
   // through xargs; four, or 128 ahead, were slower there, and more readers
   // no faster. The first 4 MiB of a file start the system's own read-ahead
-  // for the rest. A name in the system's cache is looked up in a few
-  // microseconds, one on the disk in a read's time.
+  // for the rest.
   static const ReadAheadOps ops = {8,
                                    512,
                                    std::uint64_t{4} << 20,
                                    std::size_t{128} << 10,
-                                   std::chrono::microseconds{50},
                                    LookUpName,
                                    OpenForReadAhead,
                                    IsInCache,
@@ -97,19 +94,20 @@ void ReadAhead::Reached(std::size_t index) {
   // Wake a reader once there is room for a good part of the window, not at
   // every file, and only one, which wakes the next where it finds a file
   // not in the cache: a tree in the cache costs this thread one wake-up in
-  // half a window. A reader counts itself waiting before it looks at
-  // reached a last time, under the lock, so that once the lock has been
-  // taken here it either sees this index or is in Wait().
+  // half a window. A reader counts itself waiting and looks at reached a
+  // last time under the lock, and stays counted only in Wait(): under the
+  // lock, a count above 0 is a reader in Wait(), which this wakes. No other
+  // wake-up is sent until a reader has come out of Wait().
   const std::size_t taken = Target(next);
   const std::size_t first = taken > index ? taken : index + 1;
   const std::size_t end = index + ops.files_ahead + 1;
   const std::size_t room = end > first ? end - first : 0;
-  if (room > 0 && room >= (ops.files_ahead + 1) / 2) {
-    wake_sent = true;
-    lock.Lock();
-    lock.Unlock();
-    lock.WakeOne();
-  }
+  if (room == 0 || room < (ops.files_ahead + 1) / 2) return;
+  lock.Lock();
+  const bool wake = waiting > 0 && !wake_sent;
+  if (wake) wake_sent = true;
+  lock.Unlock();
+  if (wake) lock.WakeOne();
 }
 
 std::size_t ReadAhead::Target(std::size_t taken) const {
@@ -139,10 +137,12 @@ bool ReadAhead::Take(std::size_t* index) {
     }
     lock.Lock();
     ++waiting;
-    if (!stopping && Target(next) > reached + ops.files_ahead) lock.Wait();
+    if (!stopping && Target(next) > reached + ops.files_ahead) {
+      lock.Wait();
+      wake_sent = false;
+    }
     --waiting;
     lock.Unlock();
-    wake_sent = false;
   }
 }
 
@@ -150,9 +150,7 @@ void ReadAhead::ReadFiles(char* buffer) {
   std::size_t index = 0;
   while (Take(&index)) {
     if (sources == nullptr) {
-      const auto start = std::chrono::steady_clock::now();
-      ops.look_up(arguments[index]);
-      if (std::chrono::steady_clock::now() - start < ops.slow_look_up) {
+      if (!ops.look_up(arguments[index])) {
         ++found_in_cache;
       } else {
         found_in_cache = 0;

@@ -2,7 +2,6 @@
 #define UNNEST_TOOL_READ_AHEAD_H_
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,13 +12,11 @@
 // How the next files of a run are read ahead, gathered so that tests can
 // turn the readers off or hand them slow or failing calls.
 struct ReadAheadOps {
-  int readers;                   // 0: no reading ahead
-  std::size_t files_ahead;       // how far past the file being processed
-  std::uint64_t bytes_per_file;  // how much of each file, from its start
-  std::size_t buffer_size;       // each reader's one buffer
-  // A look-up that takes longer went to the disk: more readers may help.
-  std::chrono::microseconds slow_look_up;
-  void (*look_up)(const char* path);
+  int readers;                        // 0: no reading ahead
+  std::size_t files_ahead;            // how far past the file being processed
+  std::uint64_t bytes_per_file;       // how much of each file, from its start
+  std::size_t buffer_size;            // each reader's one buffer
+  bool (*look_up)(const char* path);  // true where it waited
   bool (*open)(const char* path, AheadFile* file);
   bool (*in_cache)(const AheadFile& file, char* buffer);
   std::size_t (*read)(const AheadFile& file, std::uint64_t offset, char* buffer,
@@ -95,6 +92,7 @@ class ReadAhead {
   alignas(64) std::atomic<std::size_t> reached{0};
   alignas(64) std::atomic<std::size_t> next{1};  // no reader has taken it
   std::atomic<int> waiting{0};                   // under the lock
+  // Under the lock; read without it only to pass over the lock at once.
   std::atomic<bool> wake_sent{false};  // and no reader has woken since
   ReaderLock lock;
   // Last, so that the readers start once everything above is made.

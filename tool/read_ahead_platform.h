@@ -17,8 +17,10 @@ struct AheadFile {
 };
 
 // Looks the name up as listing a path does (stat), so that the system has
-// its folders and its entry at hand; opens nothing.
-void LookUpName(const char* path);
+// its folders and its entry at hand; opens nothing. True where the look-up
+// had to wait (Linux: the thread gave up the processor meanwhile, as for a
+// read from the disk), or where the system cannot tell.
+bool LookUpName(const char* path);
 
 // Opens path for reading alone, and only a regular file: never waiting for
 // a writer (a FIFO), never taking a terminal, and on Windows with every
@@ -69,13 +71,18 @@ class ReaderLock {
 // starts one after it has begun. The destructor joins.
 // - POSIX: the threads block every signal, so that an interrupt always
 //   reaches the thread that holds it off while a file is written, and the
-//   process ends by it as before. Each keeps a table of open files of its
-//   own (Linux), so that the tool's own descriptors cost what they cost in
-//   a process of one thread.
+//   process ends by it as before. On Linux they run at the lowest priority
+//   (nice 19), and each keeps a table of open files of its own, holding
+//   none of the tool's (ReadersHaveOwnDescriptors()), so that the tool's own
+//   descriptors cost what they cost in a process of one thread.
 // - Windows: the console control handler calls stop(context) and waits for
 //   the threads (StopReadersBeforeExit) before the process is ended.
 class ReaderThreads {
  public:
+  // Whether each thread started here holds none of the descriptors of the
+  // thread that started it.
+  static bool ReadersHaveOwnDescriptors();
+
   ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                 void* context);
   ~ReaderThreads();

@@ -32,11 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-// No look-up of a test's is taken as one that went to the disk, unless the
-// test asks for it.
-constexpr std::chrono::microseconds kNeverSlow = std::chrono::seconds(1000);
-// Every look-up taken as one that went to the disk: every reader starts.
-constexpr std::chrono::microseconds kAlwaysSlow{0};
 
 // What the readers did, through ops that stand for the platform's.
 struct Record {
@@ -47,7 +42,7 @@ struct Record {
   std::map<std::intptr_t, std::vector<std::uint64_t>> offsets;  // by file
   std::set<const char*> buffers;
   std::set<std::thread::id> readers;  // that opened or looked up a path
-  milliseconds look_up_time{0};
+  bool look_ups_wait = false;         // as if each went to the disk
   std::size_t closed = 0;
   int reading = 0;  // reads in progress
   int reads = 0;
@@ -84,12 +79,12 @@ struct Record {
 };
 Record* record = nullptr;
 
-void RecordLookUp(const char* path) {
-  std::this_thread::sleep_for(record->look_up_time);
+bool RecordLookUp(const char* path) {
   std::lock_guard<std::mutex> held(record->mutex);
   record->looked_up.push_back(path);
   record->readers.insert(std::this_thread::get_id());
   record->changed.notify_all();
+  return record->look_ups_wait;
 }
 
 // Each path "pN" opens as a file of record->file_size bytes, its handle N.
@@ -141,8 +136,8 @@ class ReadAheadTest : public ::testing::Test {
   ~ReadAheadTest() override { record = nullptr; }
 
   ReadAheadOps Ops(int readers, std::size_t files_ahead) const {
-    return {readers,      files_ahead, 1000,          64,         kNeverSlow,
-            RecordLookUp, RecordOpen,  RecordInCache, RecordRead, RecordClose};
+    return {readers,    files_ahead,   1000,       64,         RecordLookUp,
+            RecordOpen, RecordInCache, RecordRead, RecordClose};
   }
   std::multiset<std::string> Paths(std::initializer_list<int> indexes) {
     std::multiset<std::string> paths;
@@ -178,8 +173,10 @@ TEST_F(ReadAheadTest, ReadsOnlyTheFilesAheadOfTheOneProcessed) {
 }
 
 // While the list is made, the names after the first are looked up, each
-// once, and nothing is opened.
+// once, by readers at once (each look-up waits, as on a cold disk), and
+// nothing is opened.
 TEST_F(ReadAheadTest, LooksUpTheArgumentsWhileTheListIsMade) {
+  recorded.look_ups_wait = true;
   {
     ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
                       Ops(3, 2));
@@ -310,9 +307,8 @@ TEST_F(ReadAheadTest, StartsMoreReadersOnlyForFilesNotInTheCache) {
     recorded.closed = 0;
     recorded.cold_from = c.cold ? 0 : 1000;
     recorded.read_time = milliseconds(c.cold ? 2 : 0);
-    recorded.look_up_time = milliseconds(c.cold ? 2 : 0);
-    ReadAheadOps ops = Ops(4, 1000);
-    ops.slow_look_up = milliseconds(1);
+    recorded.look_ups_wait = c.cold;
+    const ReadAheadOps ops = Ops(4, 1000);
     if (c.listing) {
       ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
                         ops);
@@ -336,11 +332,13 @@ TEST_F(ReadAheadTest, StartsMoreReadersOnlyForFilesNotInTheCache) {
   }
 }
 
-#if !defined(_WIN32) && !defined(__SANITIZE_THREAD__)
-// A reader holds no descriptor of the tool's: a file the tool has open is
-// not kept open by a reader, and its descriptors cost what they cost in a
-// process of one thread.
+#ifndef _WIN32
+// Where the platform says so, a reader holds no descriptor of the tool's: a
+// file the tool has open is not kept open by a reader.
 TEST_F(ReadAheadTest, AReaderHoldsNoneOfTheToolsDescriptors) {
+  if (!ReaderThreads::ReadersHaveOwnDescriptors()) {
+    GTEST_SKIP() << "the readers share the tool's descriptors here";
+  }
   static int tool_file = -1;
   static bool reader_sees_it = true;
   tool_file = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -350,7 +348,7 @@ TEST_F(ReadAheadTest, AReaderHoldsNoneOfTheToolsDescriptors) {
     if (std::string(path) == "p1") {
       reader_sees_it = fcntl(tool_file, F_GETFD) != -1;
     }
-    RecordLookUp(path);
+    return RecordLookUp(path);
   };
   {
     ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
@@ -450,12 +448,16 @@ class ReadAheadRunTest : public ::testing::Test {
   }
 
   static void ChangePathsUnderTheRun() {
-    fs::remove(fs::u8path(changing->Tree("c-vanishes.c")));
+    const fs::path vanishes = fs::u8path(changing->Tree("c-vanishes.c"));
+    fs::remove(vanishes);
     const fs::path becomes = fs::u8path(changing->Tree("d-becomes-folder.c"));
     fs::remove(becomes);
-    // On Windows a name stays until the last handle to it is closed, and a
-    // reader may hold one for a moment.
+    // On Windows a name may stay until the last handle to it is closed (Wine
+    // then even opens it again), and a reader may hold one for a moment.
     std::error_code taken;
+    for (int tries = 0; fs::exists(vanishes, taken) && tries < 5000; ++tries) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
     for (int tries = 0; !fs::create_directory(becomes, taken) && tries < 5000;
          ++tries) {
       std::this_thread::sleep_for(milliseconds(1));
@@ -559,23 +561,23 @@ TEST_F(ReadAheadRunTest,
   } cases[] = {
       {"the real readers", RealReadAheadOps()},
       {"one reader a file ahead",
-       {1, 1, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
-        NotInCache, ReadAheadAt, CloseAheadFile}},
-      {"many small reads",
-       {8, 4, 1 << 20, 512, kAlwaysSlow, LookUpName, OpenForReadAhead,
-        NotInCache, ReadAheadAt, CloseAheadFile}},
-      {"slow reads",
-       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
-        NotInCache, SlowRead, CloseAheadFile}},
-      {"failing reads",
-       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
-        NotInCache, FailingRead, CloseAheadFile}},
-      {"reads failing after the first",
-       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, OpenForReadAhead,
-        NotInCache, FailingAfterTheFirstRead, CloseAheadFile}},
-      {"failing opens",
-       {4, 8, 1 << 20, 4096, kAlwaysSlow, LookUpName, FailingOpen, NotInCache,
+       {1, 1, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
         ReadAheadAt, CloseAheadFile}},
+      {"many small reads",
+       {8, 4, 1 << 20, 512, LookUpName, OpenForReadAhead, NotInCache,
+        ReadAheadAt, CloseAheadFile}},
+      {"slow reads",
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache, SlowRead,
+        CloseAheadFile}},
+      {"failing reads",
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        FailingRead, CloseAheadFile}},
+      {"reads failing after the first",
+       {4, 8, 1 << 20, 4096, LookUpName, OpenForReadAhead, NotInCache,
+        FailingAfterTheFirstRead, CloseAheadFile}},
+      {"failing opens",
+       {4, 8, 1 << 20, 4096, LookUpName, FailingOpen, NotInCache, ReadAheadAt,
+        CloseAheadFile}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
