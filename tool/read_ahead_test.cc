@@ -80,6 +80,9 @@ struct Record {
 Record* record = nullptr;
 
 bool RecordLookUp(const char* path) {
+  // A look-up that waits takes a disk's time, so that more readers have a
+  // part in the listing.
+  if (record->look_ups_wait) std::this_thread::sleep_for(milliseconds(2));
   std::lock_guard<std::mutex> held(record->mutex);
   record->looked_up.push_back(path);
   record->readers.insert(std::this_thread::get_id());
