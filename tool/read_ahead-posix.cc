@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,9 +10,7 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "tool/read_ahead_platform.h"
 
@@ -150,6 +149,22 @@ void RunWithOwnFiles(void (*run)(void*), void* context) {
   run(context);
 }
 
+struct Start {
+  void (*run)(void*);
+  void* context;
+};
+
+void* RunReader(void* start) {
+  const Start& what = *static_cast<Start*>(start);
+  RunWithOwnFiles(what.run, what.context);
+  return nullptr;
+}
+
+constexpr int kMostThreads = 16;
+// Ample for a reader, whose frames are few and small. The system's default
+// (often 8 MiB) would take address space that the tool itself may need.
+constexpr std::size_t kStackSize = std::size_t{256} << 10;
+
 }  // namespace
 
 bool ReaderThreads::ReadersHaveOwnDescriptors() {
@@ -163,37 +178,45 @@ bool ReaderThreads::ReadersHaveOwnDescriptors() {
 
 struct ReaderThreads::State {
   int most;
-  void (*run)(void*);
+  Start start;
   void (*stop)(void*);
-  void* context;
   std::mutex mutex;
   bool joining = false;
-  std::vector<std::thread> threads;
+  pthread_t threads[kMostThreads];
+  int count = 0;
 };
 
 ReaderThreads::ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                              void* context)
-    : state(new State{most, run, stop, context, {}, false, {}}) {}
+    : state(new State{most < kMostThreads ? most : kMostThreads,
+                      {run, context},
+                      stop,
+                      {},
+                      false,
+                      {},
+                      0}) {}
 
 ReaderThreads::~ReaderThreads() { Join(); }
 
 bool ReaderThreads::Add() {
   std::lock_guard<std::mutex> held(state->mutex);
-  if (state->joining ||
-      state->threads.size() >= static_cast<std::size_t>(state->most)) {
-    return false;
-  }
+  if (state->joining || state->count >= state->most) return false;
   // A new thread starts with its creator's mask: every signal blocked.
   sigset_t every_signal, before;
   sigfillset(&every_signal);
   pthread_sigmask(SIG_SETMASK, &every_signal, &before);
-  bool started = true;
-  try {
-    state->threads.emplace_back(RunWithOwnFiles, state->run, state->context);
-  } catch (const std::system_error&) {
-    started = false;  // fewer readers, or none: the run is the same
+  // Where a thread cannot start: fewer readers, or none, and the run is the
+  // same.
+  bool started = false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_attr_setstacksize(&attributes, kStackSize);
+    started = pthread_create(&state->threads[state->count], &attributes,
+                             RunReader, &state->start) == 0;
+    pthread_attr_destroy(&attributes);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started) ++state->count;
   return started;
 }
 
@@ -202,9 +225,10 @@ void ReaderThreads::Join() {
     std::lock_guard<std::mutex> held(state->mutex);
     state->joining = true;
   }
-  state->stop(state->context);
+  state->stop(state->start.context);
   // No thread is added from here on.
-  for (std::thread& thread : state->threads) {
-    if (thread.joinable()) thread.join();
+  for (int i = 0; i < state->count; ++i) {
+    pthread_join(state->threads[i], nullptr);
   }
+  state->count = 0;
 }

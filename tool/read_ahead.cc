@@ -1,5 +1,6 @@
 #include "tool/read_ahead.h"
 
+#include <new>
 #include <string>
 
 const ReadAheadOps& RealReadAheadOps() {
@@ -51,9 +52,6 @@ void ReadAhead::Start() {
   const int count = size - 1 < static_cast<std::size_t>(ops.readers)
                         ? static_cast<int>(size - 1)
                         : ops.readers;
-  // Left untouched, so that a reader that never uses its buffer costs no
-  // memory.
-  buffers.reset(new char[static_cast<std::size_t>(count) * ops.buffer_size]);
   // One reader to begin with: in a tree in the cache it is all there is,
   // since starting a thread costs more than it finds. Each file it meets
   // that is not in the cache starts another (MoreReaders).
@@ -68,9 +66,14 @@ void ReadAhead::MoreReaders() {
 
 void ReadAhead::Run(void* self) {
   ReadAhead& ahead = *static_cast<ReadAhead*>(self);
-  const int slot = ahead.buffers_given++;
-  ahead.ReadFiles(ahead.buffers.get() +
-                  static_cast<std::size_t>(slot) * ahead.ops.buffer_size);
+  // Memory that a reader cannot have ends that reader, never the run. Its
+  // buffer is left untouched where the system reads for it, so that it
+  // costs no memory there.
+  try {
+    std::unique_ptr<char[]> buffer(new char[ahead.ops.buffer_size]);
+    ahead.ReadFiles(buffer.get());
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ReadAhead::Stop(void* self) {

@@ -81,10 +81,8 @@ class ReadAhead {
   const char* const* arguments;
   const std::size_t size;
   ReadAheadOps ops;
-  std::unique_ptr<char[]> buffers;
   std::atomic<bool> stopping{false};
   std::atomic<int> found_in_cache{0};  // files in a row
-  std::atomic<int> buffers_given{0};
   // Taking a path costs no lock; only a reader that has to wait for room
   // ahead takes it, and the thread that processes files only to wake one.
   // The file being processed, on a cache line of its own, so that setting

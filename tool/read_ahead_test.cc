@@ -18,7 +18,9 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -589,5 +591,88 @@ TEST_F(ReadAheadRunTest,
     EXPECT_TRUE(with.files == without.files);
   }
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+// A run of the tool over a folder in a child process whose address space
+// may grow by `room` bytes at most: how the child ended, what it printed
+// and the files afterwards.
+struct RunInRoom {
+  int status = -1;
+  std::string console;
+  std::vector<std::string> files;
+};
+
+RunInRoom RunWithin(std::size_t room, const TemporaryDirectory& dir,
+                    const ReadAheadOps& read_ahead) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10; ++i) {
+    paths.push_back(dir.PathOf("tree/f" + std::to_string(i) + ".c"));
+    WriteFileBytes(paths.back(), i == 0 ? "/* a /* b */ c */\nint x;\n"
+                                        : "int y" + std::to_string(i) + ";\n");
+  }
+  const std::string console_path = dir.PathOf("console");
+  const std::string tree = dir.PathOf("tree");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* out = std::fopen(console_path.c_str(), "wb");
+    std::FILE* in = std::fopen("/dev/null", "rb");
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (out == nullptr || in == nullptr || statm == nullptr ||
+        std::fscanf(statm, "%ld", &pages) != 1) {
+      _exit(2);
+    }
+    std::fclose(statm);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(pages) *
+            static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+        room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const char* arguments[] = {tree.c_str()};
+    try {
+      Console console(out, ConsoleEncoding::kShiftJis);
+      RunTool(1, arguments, console, in, RealStreamOps(), RealFolderOps(),
+              read_ahead);
+    } catch (...) {
+      _exit(3);  // never back into the test's own code
+    }
+    std::fclose(out);
+    _exit(0);
+  }
+  RunInRoom run;
+  if (pid < 0 || waitpid(pid, &run.status, 0) != pid) return run;
+  run.console = ReadFileBytes(console_path);
+  for (const std::string& path : paths)
+    run.files.push_back(ReadFileBytes(path));
+  return run;
+}
+
+// Where the tool without readers has the memory for a run, it has it with
+// them too: a reader that cannot have its stack or its buffer is simply not
+// there.
+TEST(ReadAheadMemoryTest, RunsAsWithoutReadersWhereMemoryIsShort) {
+  TemporaryDirectory dir;
+  std::filesystem::create_directories(dir.PathOf("tree"));
+  int rooms_that_run = 0;
+  for (std::size_t room = 0; room <= (std::size_t{24} << 20);
+       room += std::size_t{128} << 10) {
+    const RunInRoom without = RunWithin(room, dir, NoReadAhead());
+    if (!WIFEXITED(without.status) || WEXITSTATUS(without.status) != 0) {
+      continue;
+    }
+    ++rooms_that_run;
+    SCOPED_TRACE(room);
+    const RunInRoom with = RunWithin(room, dir, RealReadAheadOps());
+    EXPECT_TRUE(WIFEXITED(with.status) && WEXITSTATUS(with.status) == 0)
+        << "status " << with.status;
+    EXPECT_EQ(with.console, without.console);
+    EXPECT_EQ(with.files, without.files);
+  }
+  // The smallest rooms are too small even without readers.
+  EXPECT_GT(rooms_that_run, 0);
+}
+#endif
 
 }  // namespace
