@@ -54,12 +54,17 @@ void ReadAhead::Start() {
                         : ops.readers;
   // One reader to begin with: in a tree in the cache it is all there is,
   // since starting a thread costs more than it finds. Each file it meets
-  // that is not in the cache starts another (MoreReaders).
+  // that is not in the cache starts another (Found).
   threads.reset(new ReaderThreads(count, Run, Stop, this));
   threads->Add();
 }
 
-void ReadAhead::MoreReaders() {
+void ReadAhead::Found(bool in_cache) {
+  if (in_cache) {
+    ++found_in_cache;
+    return;
+  }
+  found_in_cache = 0;
   threads->Add();
   if (waiting > 0) lock.WakeOne();
 }
@@ -153,25 +158,19 @@ void ReadAhead::ReadFiles(char* buffer) {
   std::size_t index = 0;
   while (Take(&index)) {
     if (sources == nullptr) {
-      if (!ops.look_up(arguments[index])) {
-        ++found_in_cache;
-      } else {
-        found_in_cache = 0;
-        MoreReaders();
-      }
+      Found(!ops.look_up(arguments[index]));
       continue;
     }
     if (sources->Unlisted(index)) continue;
     const std::string path = sources->OpenPath(index);
     AheadFile file;
     if (!ops.open(path.c_str(), &file)) continue;
-    if (ops.in_cache(file, buffer)) {
-      ++found_in_cache;
+    const bool cached = ops.in_cache(file, buffer);
+    Found(cached);
+    if (cached) {
       ops.close(file);
       continue;
     }
-    found_in_cache = 0;
-    MoreReaders();
     std::uint64_t offset = 0;
     while (offset < ops.bytes_per_file && !stopping) {
       const std::size_t covered =

@@ -66,9 +66,9 @@ class ReadAhead {
   static void Run(void* self);
   static void Stop(void* self);
   void Start();
-  // A file or a name not in the cache: another reader, and one that waits
-  // woken, to keep the disk busy.
-  void MoreReaders();
+  // Counts a file or a name found in the cache, in a row; one that is not
+  // starts another reader, and wakes one that waits, to keep the disk busy.
+  void Found(bool in_cache);
   void ReadFiles(char* buffer);
   // The next path to read, waiting while the readers are files_ahead past
   // the file being processed; false when there is none or they stop.
