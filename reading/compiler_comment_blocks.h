@@ -18,13 +18,19 @@
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define UNNEST_BLOCKS_AVX2 1
+#define UNNEST_BLOCKS_WIDE 1
 #endif
 
 #include "reading/compiler_comment_reader.h"
 
-// Whether the processor has AVX2, for the walk to classify 32 bytes a load.
-extern const bool kBlocksUseAvx2;
+// How the walk classifies a block: 16 bytes a compare (SSE2, or byte by
+// byte where there is none), 32 (AVX2) or all 64 at once (AVX-512BW).
+enum class BlockClassifier : unsigned char { kPlain, kAvx2, kAvx512 };
+// Whether this processor runs it.
+bool ProcessorRuns(BlockClassifier classifier);
+// The one Read() takes: the widest the processor runs. Tests set it to
+// hold each against the plain reading.
+extern BlockClassifier block_classifier;
 
 namespace block_classes {
 
@@ -100,7 +106,7 @@ struct Bytes {
 using Plain = Bytes;
 #endif
 
-#if defined(UNNEST_BLOCKS_AVX2)
+#if defined(UNNEST_BLOCKS_WIDE)
 // No lambdas here: they would not take the functions' target.
 struct Avx2 {
   __attribute__((target("avx2"))) static __m256i Load(const unsigned char* p) {
@@ -129,6 +135,22 @@ struct Avx2 {
     return Join(Load(p), Load(p + 32));
   }
 };
+
+// A compare yields the block's mask itself.
+#define UNNEST_AVX512 __attribute__((target("avx512f,avx512bw")))
+struct Avx512 {
+  template <char... kBytes>
+  UNNEST_AVX512 static std::uint64_t Mask(const unsigned char* p,
+                                          ByteSet<kBytes...>) {
+    const __m512i b = _mm512_loadu_si512(p);
+    std::uint64_t mask = 0;
+    ((mask |= _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(kBytes))), ...);
+    return mask;
+  }
+  UNNEST_AVX512 static std::uint64_t High(const unsigned char* p) {
+    return _mm512_movepi8_mask(_mm512_loadu_si512(p));
+  }
+};
 #endif
 
 }  // namespace block_classes
@@ -141,17 +163,23 @@ template <typename Listener, typename Classes>
 class CompilerCommentReader::BlockWalk {
  public:
   BlockWalk(CompilerCommentReader& reader, const unsigned char* begin,
-            const unsigned char* stop, std::uint64_t base, Listener& listener)
+            const unsigned char* stop, std::uint64_t base, Listener& listener,
+            unsigned char* tail)
       : reader(reader),
         listener(listener),
         begin(begin),
         stop(stop),
         base(base),
+        tail(tail),
         at(begin),
         lead_bytes(reader.encoding == SourceEncoding::kShiftJis
                        ? ~std::uint64_t{0}
                        : 0),
-        lead_class(lead_bytes != 0 ? unsigned{block_classes::kHigh} : 0u) {}
+        lead_class(lead_bytes != 0 ? unsigned{block_classes::kHigh} : 0u),
+        last_whole_block(
+            stop - begin >= static_cast<std::ptrdiff_t>(kBlockSize)
+                ? reinterpret_cast<std::uintptr_t>(stop - kBlockSize)
+                : 0) {}
 
   UNNEST_WALK_INLINE void Run() {
     const unsigned char* p = begin;
@@ -195,10 +223,17 @@ class CompilerCommentReader::BlockWalk {
   }
   // The byte at p goes to the lexer; returns the one after it. Kept out of
   // the walk's loops, which it would only make larger.
-  __attribute__((noinline)) const unsigned char* StepOver(
-      const unsigned char* p) {
-    reader.Step(*p, OffsetOf(p), listener);
+  UNNEST_WALK_INLINE const unsigned char* StepOver(const unsigned char* p) {
+    Step(reader, listener, *p, OffsetOf(p));
     return p + 1;
+  }
+  // Static, so that no call outside the walk is given the walk itself,
+  // whose fields may then stay in registers.
+  __attribute__((noinline)) static void Step(CompilerCommentReader& reader,
+                                             Listener& listener,
+                                             unsigned char byte,
+                                             std::uint64_t offset) {
+    reader.Step(byte, offset, listener);
   }
 
   // The masks of `need` for the block at `at`, those not yet computed.
@@ -207,25 +242,34 @@ class CompilerCommentReader::BlockWalk {
   UNNEST_WALK_INLINE void Classify(unsigned need, unsigned have_now) {
     const unsigned missing = need & ~have_now;
     if (missing == 0) return;
-    // A last block shorter than 64 bytes is read as the 64 bytes that end
-    // at stop, its masks shifted down; in a range shorter than a block,
-    // from a copy padded with a byte of no class.
-    const unsigned char* bytes = at;
-    unsigned shift = 0;
-    if (stop - at < static_cast<std::ptrdiff_t>(kBlockSize)) {
-      if (stop - begin >= static_cast<std::ptrdiff_t>(kBlockSize)) {
-        bytes = stop - kBlockSize;
-        shift = static_cast<unsigned>(at - bytes);
-      } else {
-        if (!tail_copied) {
-          const std::size_t size = static_cast<std::size_t>(stop - at);
-          std::memcpy(tail, at, size);
-          std::memset(tail + size, 0, kBlockSize - size);
-          tail_copied = true;
-        }
-        bytes = tail;
-      }
+    if (reinterpret_cast<std::uintptr_t>(at) <= last_whole_block) {
+      ClassifyBytes(missing, at, 0);
+    } else {
+      ClassifyLastBlock(missing);
     }
+    have = have_now | missing;
+  }
+  // A last block shorter than 64 bytes is read as the 64 bytes that end at
+  // stop, its masks shifted down; in a range shorter than a block, from a
+  // copy padded with a byte of no class.
+  UNNEST_WALK_INLINE void ClassifyLastBlock(unsigned missing) {
+    if (last_whole_block != 0) {
+      ClassifyBytes(missing, stop - kBlockSize,
+                    static_cast<unsigned>(at - (stop - kBlockSize)));
+      return;
+    }
+    if (!tail_copied) {
+      const std::size_t size = static_cast<std::size_t>(stop - at);
+      std::memcpy(tail, at, size);
+      std::memset(tail + size, 0, kBlockSize - size);
+      tail_copied = true;
+    }
+    ClassifyBytes(missing, tail, 0);
+  }
+  // The masks of `missing` for the 64 bytes at `bytes`, shifted down.
+  UNNEST_WALK_INLINE void ClassifyBytes(unsigned missing,
+                                        const unsigned char* bytes,
+                                        unsigned shift) {
     if (missing & block_classes::kCode) {
       code = Classes::Mask(bytes, block_classes::CodeBytes{}) >> shift;
     }
@@ -240,7 +284,6 @@ class CompilerCommentReader::BlockWalk {
       nesting_stops =
           Classes::Mask(bytes, block_classes::NestingStopBytes{}) >> shift;
     }
-    have = have_now | missing;
   }
 
   // The first byte from p on whose bit select() sets, or stop, with the
@@ -325,6 +368,14 @@ class CompilerCommentReader::BlockWalk {
     for (;;) {
       const unsigned char* e =
           Next(p, block_classes::kLineEnd, [&] { return line_end; });
+      // Only a backslash, with blanks or none between it and the line end,
+      // or the chunk's end, needs the lexer: any other byte before the line
+      // end is ASCII, a letter, or ends a pair that has passed.
+      if (e != stop && (e == p || (e[-1] > 0x20 && e[-1] != '\\'))) {
+        p = NextLineComment(e);
+        if (p == nullptr) return e + 1;
+        continue;
+      }
       // Blanks between the backslash and the line end count too: Step()
       // tells of the backslash.
       const unsigned char* before = e;
@@ -340,13 +391,33 @@ class CompilerCommentReader::BlockWalk {
       } else if (e == stop) {
         return stop;
       }
-      reader.EndLineComment();
-      const unsigned char* next = e + 1;
-      if (*e == '\r' && next != stop && *next == '\n') ++next;
-      if (stop - next < 2 || next[0] != '/' || next[1] != '/') return e + 1;
-      reader.OpenLineComment(OffsetOf(next));
-      p = next + 2;
+      p = NextLineComment(e);
+      if (p == nullptr) return e + 1;
     }
+  }
+
+  // The line end at e ends a line comment; a "//" that begins the next line
+  // opens another. Returns where that one's text begins, or null where code
+  // follows.
+  UNNEST_WALK_INLINE const unsigned char* NextLineComment(
+      const unsigned char* e) {
+    reader.EndLineComment();
+    const unsigned char* next;
+    if (stop - e >= 4) {  // the usual case, in one or two compares
+      if (std::memcmp(e + 1, "//", 2) == 0) {
+        next = e + 1;
+      } else if (std::memcmp(e, "\r\n//", 4) == 0) {
+        next = e + 2;
+      } else {
+        return nullptr;
+      }
+    } else {
+      next = e + 1;
+      if (*e == '\r' && next != stop && *next == '\n') ++next;
+      if (stop - next < 2 || next[0] != '/' || next[1] != '/') return nullptr;
+    }
+    reader.OpenLineComment(OffsetOf(next));
+    return next + 2;
   }
 
   // The start of the character that holds e[-1], reading from p, where a
@@ -456,7 +527,8 @@ class CompilerCommentReader::BlockWalk {
   Listener& listener;
   const unsigned char* const begin;
   const unsigned char* const stop;
-  const std::uint64_t base;  // the offset of a byte is base plus its address
+  const std::uint64_t base;   // the offset of a byte is base plus its address
+  unsigned char* const tail;  // kBlockSize bytes
   // The block being read, and the classes of it computed so far.
   const unsigned char* at;
   unsigned have = 0;
@@ -469,29 +541,45 @@ class CompilerCommentReader::BlockWalk {
   // the class that asks for.
   const std::uint64_t lead_bytes;
   const unsigned lead_class;
+  // Where the last block that lies whole before stop may begin, or 0 where
+  // none does.
+  const std::uintptr_t last_whole_block;
   // A range shorter than a block, padded.
   bool tail_copied = false;
-  unsigned char tail[kBlockSize];
 };
 
 // The walk is made in its entry's own frame, where its fields can stay in
-// registers. The AVX2 entry is flattened, so that the classification,
+// registers. The wide entries are flattened, so that the classification,
 // which needs the target, inlines into the walk however large it grows.
 template <typename Listener, typename Classes>
 void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
                                          const unsigned char* stop,
                                          std::uint64_t base,
                                          Listener& listener) {
-  BlockWalk<Listener, Classes>(*this, begin, stop, base, listener).Run();
+  unsigned char tail[block_classes::kBlockSize];
+  BlockWalk<Listener, Classes>(*this, begin, stop, base, listener, tail).Run();
 }
-#if defined(UNNEST_BLOCKS_AVX2)
+#if defined(UNNEST_BLOCKS_WIDE)
 template <typename Listener>
 __attribute__((target("avx2"), flatten)) void
 CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
                                         const unsigned char* stop,
                                         std::uint64_t base,
                                         Listener& listener) {
-  BlockWalk<Listener, block_classes::Avx2>(*this, begin, stop, base, listener)
+  unsigned char tail[block_classes::kBlockSize];
+  BlockWalk<Listener, block_classes::Avx2>(*this, begin, stop, base, listener,
+                                           tail)
+      .Run();
+}
+template <typename Listener>
+UNNEST_AVX512 __attribute__((flatten)) void
+CompilerCommentReader::RunBlockWalkAvx512(const unsigned char* begin,
+                                          const unsigned char* stop,
+                                          std::uint64_t base,
+                                          Listener& listener) {
+  unsigned char tail[block_classes::kBlockSize];
+  BlockWalk<Listener, block_classes::Avx512>(*this, begin, stop, base, listener,
+                                             tail)
       .Run();
 }
 #endif
@@ -503,15 +591,22 @@ void CompilerCommentReader::Read(const char* begin, const char* end,
   const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
   const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
   const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
-#if defined(UNNEST_BLOCKS_AVX2)
-  if (kBlocksUseAvx2) {
-    RunBlockWalkAvx2(p, stop, base, listener);
-    return;
+#if defined(UNNEST_BLOCKS_WIDE)
+  switch (block_classifier) {
+    case BlockClassifier::kAvx512:
+      RunBlockWalkAvx512(p, stop, base, listener);
+      return;
+    case BlockClassifier::kAvx2:
+      RunBlockWalkAvx2(p, stop, base, listener);
+      return;
+    case BlockClassifier::kPlain:
+      break;
   }
 #endif
   RunBlockWalk<Listener, block_classes::Plain>(p, stop, base, listener);
 }
 
 #undef UNNEST_WALK_INLINE
+#undef UNNEST_AVX512
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_

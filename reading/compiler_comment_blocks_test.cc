@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reading/compiler_comment_reader.h"
+#include "tests/support/block_classifiers.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ std::string ReadCut(const std::string& text, SourceEncoding encoding,
 // The walk classifies blocks of 64 bytes from each chunk's start and
 // carries a few bits from one to the next: each case is moved across every
 // offset of two blocks and cut into two chunks at every offset, in both
-// encodings and under both rules, and read in pieces shorter than a block.
+// encodings and under both rules, and read in pieces shorter than a block,
+// with each way of classifying a block that the processor runs.
 TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
   struct {
     const char* name;
@@ -98,33 +100,36 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
                                       SourceEncoding::kShiftJis};
   const CommentRule rules[] = {CommentRule::kFirstCloser,
                                CommentRule::kNesting};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (std::size_t shift = 0; shift <= 2 * block_classes::kBlockSize;
-         ++shift) {
-      const std::string text = std::string(shift, 'x') + " " + c.text;
-      for (SourceEncoding encoding : encodings) {
-        for (CommentRule rule : rules) {
-          const std::string expected = ReadEachByte(text, encoding, rule);
-          const auto where = [&](const char* what, std::size_t at) {
-            return std::string(what) + " " + std::to_string(at) + ", shift " +
-                   std::to_string(shift) +
-                   (encoding == SourceEncoding::kUtf8 ? ", utf-8"
-                                                      : ", shift_jis") +
-                   (rule == CommentRule::kNesting ? ", nesting" : "");
-          };
-          for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-            ASSERT_EQ(ReadCut(text, encoding, rule, cut, text.size()), expected)
-                << where("cut", cut);
-          }
-          for (std::size_t piece : {1, 2, 3, 7, 31, 63, 64, 65}) {
-            ASSERT_EQ(ReadCut(text, encoding, rule, 0, piece), expected)
-                << where("pieces of", piece);
+  WithEachBlockClassifier([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (std::size_t shift = 0; shift <= 2 * block_classes::kBlockSize;
+           ++shift) {
+        const std::string text = std::string(shift, 'x') + " " + c.text;
+        for (SourceEncoding encoding : encodings) {
+          for (CommentRule rule : rules) {
+            const std::string expected = ReadEachByte(text, encoding, rule);
+            const auto where = [&](const char* what, std::size_t at) {
+              return std::string(what) + " " + std::to_string(at) + ", shift " +
+                     std::to_string(shift) +
+                     (encoding == SourceEncoding::kUtf8 ? ", utf-8"
+                                                        : ", shift_jis") +
+                     (rule == CommentRule::kNesting ? ", nesting" : "");
+            };
+            for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+              ASSERT_EQ(ReadCut(text, encoding, rule, cut, text.size()),
+                        expected)
+                  << where("cut", cut);
+            }
+            for (std::size_t piece : {1, 2, 3, 7, 31, 63, 64, 65}) {
+              ASSERT_EQ(ReadCut(text, encoding, rule, 0, piece), expected)
+                  << where("pieces of", piece);
+            }
           }
         }
       }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -178,6 +178,10 @@ class CompilerCommentReader {
   template <typename Listener>
   void RunBlockWalkAvx2(const unsigned char* begin, const unsigned char* stop,
                         std::uint64_t base, Listener& listener);
+  template <typename Listener>
+  void RunBlockWalkAvx512(const unsigned char* begin,
+                          const unsigned char* stop, std::uint64_t base,
+                          Listener& listener);
 
   // A character as the lexer sees it: an ASCII byte, or kWide for any
   // character from 0x80 up.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/block_classifiers.h"
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
@@ -245,16 +246,18 @@ TEST(CompilerCommentReaderTest, TakesStopsAcrossEveryBoundary) {
 // The skipping walk, over chunks cut anywhere, against the reading one
 // character at a time.
 TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
-  std::mt19937 random(20261222);
-  for (int round = 0; round < 20000; ++round) {
-    SourceEncoding encoding = round % 2 == 0 ? kUtf8 : kSjis;
-    std::string text = RandomCText(random, encoding);
-    Spans expected = ReadByteByByte(text, encoding);
-    ASSERT_EQ(ReadWhole(text, encoding), expected) << text;
-    ASSERT_EQ(ReadInChunks(text, encoding, static_cast<unsigned>(round)),
-              expected)
-        << text;
-  }
+  WithEachBlockClassifier([] {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 20000; ++round) {
+      SourceEncoding encoding = round % 2 == 0 ? kUtf8 : kSjis;
+      std::string text = RandomCText(random, encoding);
+      Spans expected = ReadByteByByte(text, encoding);
+      ASSERT_EQ(ReadWhole(text, encoding), expected) << text;
+      ASSERT_EQ(ReadInChunks(text, encoding, static_cast<unsigned>(round)),
+                expected)
+          << text;
+    }
+  });
 }
 
 // Every event a reading tells, in order, as text.
@@ -298,42 +301,44 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       "//",           "/*",   "*/",     "*",       "/",        "x",
       "1'0",          "R\"(", ")\"",    "R\"a b(", "\x95\x5c", "\x83\x5c ",
       "\xe8\xa1\xa8", "//**", "\r\n//", "\\\f\n",  "\\\v\r"};
-  std::mt19937 random(20261224);
-  int closed = 0, blanks = 0;
-  for (int round = 0; round < 20000; ++round) {
-    // Every fourth text spans several of the walk's 64-byte blocks.
-    const std::string text =
-        RandomPieces(random, kPieces, round % 4 == 0 ? 240 : 30);
-    const SourceEncoding encoding = reading_model::EncodingOf(text);
-    CompilerCommentReader plain(encoding);
-    EventLog expected(text);
-    plain.ReadByteByByte(text.data(), text.data() + text.size(), 0, expected);
-    plain.EndText(expected);
-    CompilerCommentReader chunked(encoding);
-    EventLog got(text);
-    // Chunks of every length, and for the long texts longer than a block.
-    const std::size_t longest = round % 4 == 0 ? 173 : 41;
-    std::size_t start = 0, cut = 1 + static_cast<unsigned>(round) % 23;
-    while (start < text.size()) {
-      const std::size_t length = std::min(cut, text.size() - start);
-      chunked.Read(text.data() + start, text.data() + start + length, start,
-                   got);
-      start += length;
-      cut = cut * 7 % longest + 1;
+  WithEachBlockClassifier([&] {
+    std::mt19937 random(20261224);
+    int closed = 0, blanks = 0;
+    for (int round = 0; round < 20000; ++round) {
+      // Every fourth text spans several of the walk's 64-byte blocks.
+      const std::string text =
+          RandomPieces(random, kPieces, round % 4 == 0 ? 240 : 30);
+      const SourceEncoding encoding = reading_model::EncodingOf(text);
+      CompilerCommentReader plain(encoding);
+      EventLog expected(text);
+      plain.ReadByteByByte(text.data(), text.data() + text.size(), 0, expected);
+      plain.EndText(expected);
+      CompilerCommentReader chunked(encoding);
+      EventLog got(text);
+      // Chunks of every length, and for the long texts longer than a block.
+      const std::size_t longest = round % 4 == 0 ? 173 : 41;
+      std::size_t start = 0, cut = 1 + static_cast<unsigned>(round) % 23;
+      while (start < text.size()) {
+        const std::size_t length = std::min(cut, text.size() - start);
+        chunked.Read(text.data() + start, text.data() + start + length, start,
+                     got);
+        start += length;
+        cut = cut * 7 % longest + 1;
+      }
+      chunked.EndText(got);
+      ASSERT_EQ(got.log, expected.log) << ::testing::PrintToString(text);
+      std::vector<std::uint64_t> model_closed;
+      for (const auto& literal :
+           reading_model::Read(text, encoding, false).literals) {
+        if (!literal.cut_off) model_closed.push_back(literal.end);
+      }
+      ASSERT_EQ(got.closed, model_closed) << ::testing::PrintToString(text);
+      closed += !got.closed.empty();
+      blanks += got.log.find('B') != std::string::npos;
     }
-    chunked.EndText(got);
-    ASSERT_EQ(got.log, expected.log) << ::testing::PrintToString(text);
-    std::vector<std::uint64_t> model_closed;
-    for (const auto& literal :
-         reading_model::Read(text, encoding, false).literals) {
-      if (!literal.cut_off) model_closed.push_back(literal.end);
-    }
-    ASSERT_EQ(got.closed, model_closed) << ::testing::PrintToString(text);
-    closed += !got.closed.empty();
-    blanks += got.log.find('B') != std::string::npos;
-  }
-  EXPECT_GT(closed, 4000);
-  EXPECT_GT(blanks, 5000);
+    EXPECT_GT(closed, 4000);
+    EXPECT_GT(blanks, 5000);
+  });
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // The rewriter buffers for itself. Unbuffered, each replacement goes
   // straight to its offset, and a reposition never reads a buffer back in.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  char buffer[FileText::kChunkSize];
+  alignas(64) char buffer[FileText::kChunkSize];
   Decision decision;
   {
     FileText text(file, ops, buffer);
