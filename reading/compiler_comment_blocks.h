@@ -16,21 +16,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define UNNEST_BLOCKS_WIDE 1
-#endif
 
 #include "reading/compiler_comment_reader.h"
+#include "reading/vector_width.h"
 
-// How the walk classifies a block: 16 bytes a compare (SSE2, or byte by
-// byte where there is none), 32 (AVX2) or all 64 at once (AVX-512BW).
-enum class BlockClassifier : unsigned char { kPlain, kAvx2, kAvx512 };
-// Whether this processor runs it.
-bool ProcessorRuns(BlockClassifier classifier);
-// The one Read() takes: the widest the processor runs. Tests set it to
-// hold each against the plain reading.
-extern BlockClassifier block_classifier;
+#if defined(UNNEST_WIDE_VECTORS)
+#include <immintrin.h>
+#endif
 
 namespace block_classes {
 
@@ -106,7 +98,7 @@ struct Bytes {
 using Plain = Bytes;
 #endif
 
-#if defined(UNNEST_BLOCKS_WIDE)
+#if defined(UNNEST_WIDE_VECTORS)
 // No lambdas here: they would not take the functions' target.
 struct Avx2 {
   __attribute__((target("avx2"))) static __m256i Load(const unsigned char* p) {
@@ -404,10 +396,10 @@ class CompilerCommentReader::BlockWalk {
     reader.EndLineComment();
     const unsigned char* next;
     if (stop - e >= 4) {  // the usual case, in one or two compares
-      if (std::memcmp(e + 1, "//", 2) == 0) {
-        next = e + 1;
-      } else if (std::memcmp(e, "\r\n//", 4) == 0) {
+      if (std::memcmp(e, "\r\n//", 4) == 0) {
         next = e + 2;
+      } else if (std::memcmp(e + 1, "//", 2) == 0) {
+        next = e + 1;
       } else {
         return nullptr;
       }
@@ -559,7 +551,7 @@ void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
   unsigned char tail[block_classes::kBlockSize];
   BlockWalk<Listener, Classes>(*this, begin, stop, base, listener, tail).Run();
 }
-#if defined(UNNEST_BLOCKS_WIDE)
+#if defined(UNNEST_WIDE_VECTORS)
 template <typename Listener>
 __attribute__((target("avx2"), flatten)) void
 CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
@@ -591,15 +583,15 @@ void CompilerCommentReader::Read(const char* begin, const char* end,
   const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
   const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
   const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
-#if defined(UNNEST_BLOCKS_WIDE)
-  switch (block_classifier) {
-    case BlockClassifier::kAvx512:
+#if defined(UNNEST_WIDE_VECTORS)
+  switch (vector_width) {
+    case VectorWidth::kAvx512:
       RunBlockWalkAvx512(p, stop, base, listener);
       return;
-    case BlockClassifier::kAvx2:
+    case VectorWidth::kAvx2:
       RunBlockWalkAvx2(p, stop, base, listener);
       return;
-    case BlockClassifier::kPlain:
+    case VectorWidth::kNarrow:
       break;
   }
 #endif

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "reading/compiler_comment_reader.h"
-#include "tests/support/block_classifiers.h"
+#include "tests/support/vector_widths.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::string ReadCut(const std::string& text, SourceEncoding encoding,
 // carries a few bits from one to the next: each case is moved across every
 // offset of two blocks and cut into two chunks at every offset, in both
 // encodings and under both rules, and read in pieces shorter than a block,
-// with each way of classifying a block that the processor runs.
+// with each vector width the processor runs.
 TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
   struct {
     const char* name;
@@ -100,7 +100,7 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
                                       SourceEncoding::kShiftJis};
   const CommentRule rules[] = {CommentRule::kFirstCloser,
                                CommentRule::kNesting};
-  WithEachBlockClassifier([&] {
+  WithEachVectorWidth([&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       for (std::size_t shift = 0; shift <= 2 * block_classes::kBlockSize;

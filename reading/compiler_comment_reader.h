@@ -179,9 +179,8 @@ class CompilerCommentReader {
   void RunBlockWalkAvx2(const unsigned char* begin, const unsigned char* stop,
                         std::uint64_t base, Listener& listener);
   template <typename Listener>
-  void RunBlockWalkAvx512(const unsigned char* begin,
-                          const unsigned char* stop, std::uint64_t base,
-                          Listener& listener);
+  void RunBlockWalkAvx512(const unsigned char* begin, const unsigned char* stop,
+                          std::uint64_t base, Listener& listener);
 
   // A character as the lexer sees it: an ASCII byte, or kWide for any
   // character from 0x80 up.

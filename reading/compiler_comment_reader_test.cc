@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/block_classifiers.h"
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/test_files.h"
+#include "tests/support/vector_widths.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST(CompilerCommentReaderTest, TakesStopsAcrossEveryBoundary) {
 // The skipping walk, over chunks cut anywhere, against the reading one
 // character at a time.
 TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
-  WithEachBlockClassifier([] {
+  WithEachVectorWidth([] {
     std::mt19937 random(20261222);
     for (int round = 0; round < 20000; ++round) {
       SourceEncoding encoding = round % 2 == 0 ? kUtf8 : kSjis;
@@ -301,7 +301,7 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       "//",           "/*",   "*/",     "*",       "/",        "x",
       "1'0",          "R\"(", ")\"",    "R\"a b(", "\x95\x5c", "\x83\x5c ",
       "\xe8\xa1\xa8", "//**", "\r\n//", "\\\f\n",  "\\\v\r"};
-  WithEachBlockClassifier([&] {
+  WithEachVectorWidth([&] {
     std::mt19937 random(20261224);
     int closed = 0, blanks = 0;
     for (int round = 0; round < 20000; ++round) {

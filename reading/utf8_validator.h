@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reading/vector_width.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(UNNEST_WIDE_VECTORS)
+#include <immintrin.h>
 #endif
 
 // Tells whether a text fed in chunks is valid UTF-8, strictly: no overlong
@@ -36,6 +41,13 @@ class Utf8Validator {
  private:
   static const unsigned char* SkipAscii(const unsigned char* p,
                                         const unsigned char* end) {
+#if defined(UNNEST_WIDE_VECTORS)
+    if (vector_width == VectorWidth::kAvx512) {
+      p = SkipAscii256(p, end);
+    } else if (vector_width == VectorWidth::kAvx2) {
+      p = SkipAscii128(p, end);
+    }
+#endif
 #if defined(__SSE2__)
     while (end - p >= 64) {
       const __m128i* at = reinterpret_cast<const __m128i*>(p);
@@ -55,6 +67,35 @@ class Utf8Validator {
     while (p != end && *p < 0x80) ++p;
     return p;
   }
+
+#if defined(UNNEST_WIDE_VECTORS)
+  // 256 bytes a step with AVX-512BW, 128 with AVX2.
+  __attribute__((target("avx512f,avx512bw"))) static const unsigned char*
+  SkipAscii256(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 256) {
+      const __m512i any = _mm512_or_si512(
+          _mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)),
+          _mm512_or_si512(_mm512_loadu_si512(p + 128),
+                          _mm512_loadu_si512(p + 192)));
+      if (_mm512_movepi8_mask(any) != 0) break;
+      p += 256;
+    }
+    return p;
+  }
+  __attribute__((target("avx2"))) static const unsigned char* SkipAscii128(
+      const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 128) {
+      const __m256i* at = reinterpret_cast<const __m256i*>(p);
+      const __m256i any = _mm256_or_si256(
+          _mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+          _mm256_or_si256(_mm256_loadu_si256(at + 2),
+                          _mm256_loadu_si256(at + 3)));
+      if (_mm256_movemask_epi8(any) != 0) break;
+      p += 128;
+    }
+    return p;
+  }
+#endif
 
   void Step(unsigned char b) {
     if (b >= 0x80) saw_non_ascii = true;

@@ -14,9 +14,10 @@
 // passes report are in the text; FileOffsetOf() gives the byte to write.
 class FileText {
  public:
-  // Large enough that reads are few, small enough for any thread's stack (a
-  // Windows main thread has 1 MiB). Most source files fit in one.
-  static constexpr std::size_t kChunkSize = std::size_t{128} * 1024;
+  // Large enough that reads are few, small enough to stay in the
+  // processor's second-level cache while the readings go through it. Most
+  // source files fit in one.
+  static constexpr std::size_t kChunkSize = std::size_t{256} * 1024;
 
   // The file stands at its start; buffer holds kChunkSize bytes.
   FileText(std::FILE* file, const StreamOps& ops, char* buffer)

@@ -260,7 +260,10 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // The rewriter buffers for itself. Unbuffered, each replacement goes
   // straight to its offset, and a reposition never reads a buffer back in.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  alignas(64) char buffer[FileText::kChunkSize];
+  // Not on the stack, where a limit on the address space could refuse its
+  // growth part way through a run; files are taken one at a time. Aligned
+  // to the readings' blocks.
+  alignas(64) static char buffer[FileText::kChunkSize];
   Decision decision;
   {
     FileText text(file, ops, buffer);
