@@ -57,8 +57,9 @@ void ReadingByteByByte(benchmark::State& state, const std::string& text) {
   ReportMegabytesPerSecond(state, text.size());
 }
 
-// Feeds a copy of the text to feed(begin, end) in chunks of the rewriter's
-// size; the copy is made outside the timing, since checks rewrite it.
+// Feeds a copy of the text to feed(begin, end) in chunks of 128 KiB (the
+// tool reads 256 KiB; the figures are kept comparable with earlier ones);
+// the copy is made outside the timing, since checks rewrite it.
 template <typename Feed>
 void InChunks(benchmark::State& state, const std::string& text,
               std::string* copy, Feed feed) {

@@ -20,6 +20,7 @@
 #include "tests/support/decision_model.h"
 #include "tests/support/utf16.h"
 #include "tool/console.h"
+#include "tool/file_text.h"
 #include "tool/process_file.h"
 
 namespace {
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Check(fails || refused ? !run.printed.empty() : run.printed.empty());
 
   // Within one read as UTF-16 too, so that the stream calls stay the same.
-  if (IsValidUtf8(text) && 2 * text.size() + 2 < 128 * 1024) {
+  if (IsValidUtf8(text) && 2 * text.size() + 2 < FileText::kChunkSize) {
     for (SourceForm form :
          {SourceForm::kUtf16LittleEndian, SourceForm::kUtf16BigEndian}) {
       const Run as_utf16 = Process(path, InForm(text, form));

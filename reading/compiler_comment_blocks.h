@@ -13,142 +13,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "reading/block_classes.h"
 #include "reading/compiler_comment_reader.h"
 #include "reading/vector_width.h"
 
-#if defined(UNNEST_WIDE_VECTORS)
-#include <immintrin.h>
-#endif
-
-namespace block_classes {
-
-constexpr std::size_t kBlockSize = 64;
-
-// The classes, as bits of a set.
-enum : unsigned {
-  kCode = 1,
-  kLineEnd = 2,
-  kStar = 4,
-  kHigh = 8,  // from 0x80 up
-  kNestingStops = 16,
-};
-// The bytes of each class but kHigh, each set written here alone.
-template <char... kBytes>
-struct ByteSet {};
-using CodeBytes = ByteSet<'/', '"', '\'', '\\'>;  // where a run of code stops
-using LineEndBytes = ByteSet<'\n', '\r'>;
-using StarBytes = ByteSet<'*'>;
-using NestingStopBytes = ByteSet<'/', '*'>;  // in a comment, with nesting
-
-inline std::uint64_t Bits(int movemask) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));
-}
-
-// A class's mask of the 64 bytes at p: bit i stands for byte i.
-#if defined(__SSE2__)
-struct Sse2 {
-  static __m128i Load(const unsigned char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
-  template <char... kBytes>
-  static std::uint64_t Mask(const unsigned char* p, ByteSet<kBytes...>) {
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i b = Load(p + 16 * part);
-      __m128i hits = _mm_setzero_si128();
-      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, _mm_set1_epi8(kBytes)))),
-       ...);
-      mask |= Bits(_mm_movemask_epi8(hits)) << (16 * part);
-    }
-    return mask;
-  }
-  static std::uint64_t High(const unsigned char* p) {
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {  // movemask takes bit 7
-      mask |= Bits(_mm_movemask_epi8(Load(p + 16 * part))) << (16 * part);
-    }
-    return mask;
-  }
-};
-using Plain = Sse2;
-#else
-struct Bytes {
-  template <char... kBytes>
-  static std::uint64_t Mask(const unsigned char* p, ByteSet<kBytes...>) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < kBlockSize; ++i) {
-      if (((p[i] == static_cast<unsigned char>(kBytes)) || ...)) {
-        mask |= std::uint64_t{1} << i;
-      }
-    }
-    return mask;
-  }
-  static std::uint64_t High(const unsigned char* p) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < kBlockSize; ++i) {
-      if (p[i] >= 0x80) mask |= std::uint64_t{1} << i;
-    }
-    return mask;
-  }
-};
-using Plain = Bytes;
-#endif
-
-#if defined(UNNEST_WIDE_VECTORS)
-// No lambdas here: they would not take the functions' target.
-struct Avx2 {
-  __attribute__((target("avx2"))) static __m256i Load(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  }
-  template <char... kBytes>
-  __attribute__((target("avx2"))) static __m256i Hits(__m256i b) {
-    __m256i hits = _mm256_setzero_si256();
-    ((hits = _mm256_or_si256(hits,
-                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8(kBytes)))),
-     ...);
-    return hits;
-  }
-  __attribute__((target("avx2"))) static std::uint64_t Join(__m256i low,
-                                                            __m256i high) {
-    return Bits(_mm256_movemask_epi8(low)) | Bits(_mm256_movemask_epi8(high))
-                                                 << 32;
-  }
-  template <char... kBytes>
-  __attribute__((target("avx2"))) static std::uint64_t Mask(
-      const unsigned char* p, ByteSet<kBytes...>) {
-    return Join(Hits<kBytes...>(Load(p)), Hits<kBytes...>(Load(p + 32)));
-  }
-  __attribute__((target("avx2"))) static std::uint64_t High(
-      const unsigned char* p) {
-    return Join(Load(p), Load(p + 32));
-  }
-};
-
-// A compare yields the block's mask itself.
-#define UNNEST_AVX512 __attribute__((target("avx512f,avx512bw")))
-struct Avx512 {
-  template <char... kBytes>
-  UNNEST_AVX512 static std::uint64_t Mask(const unsigned char* p,
-                                          ByteSet<kBytes...>) {
-    const __m512i b = _mm512_loadu_si512(p);
-    std::uint64_t mask = 0;
-    ((mask |= _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(kBytes))), ...);
-    return mask;
-  }
-  UNNEST_AVX512 static std::uint64_t High(const unsigned char* p) {
-    return _mm512_movepi8_mask(_mm512_loadu_si512(p));
-  }
-};
-#endif
-
-}  // namespace block_classes
-
-// The walk is inlined whole into its entry, so that with AVX2 the
-// classification inlines into it too.
+// The walk is inlined whole into its entry, so that with the wide vectors
+// the classification inlines into it too.
 #define UNNEST_WALK_INLINE inline __attribute__((always_inline))
 
 template <typename Listener, typename Classes>
@@ -213,14 +83,14 @@ class CompilerCommentReader::BlockWalk {
   std::uint64_t OffsetOf(const unsigned char* p) const {
     return base + reinterpret_cast<std::uintptr_t>(p);
   }
-  // The byte at p goes to the lexer; returns the one after it. Kept out of
-  // the walk's loops, which it would only make larger.
+  // The byte at p goes to the lexer; returns the one after it.
   UNNEST_WALK_INLINE const unsigned char* StepOver(const unsigned char* p) {
     Step(reader, listener, *p, OffsetOf(p));
     return p + 1;
   }
-  // Static, so that no call outside the walk is given the walk itself,
-  // whose fields may then stay in registers.
+  // Kept out of the walk's loops, which it would only make larger; static,
+  // so that no call outside the walk is given the walk itself, whose fields
+  // may then stay in registers.
   __attribute__((noinline)) static void Step(CompilerCommentReader& reader,
                                              Listener& listener,
                                              unsigned char byte,
@@ -553,7 +423,7 @@ void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
 }
 #if defined(UNNEST_WIDE_VECTORS)
 template <typename Listener>
-__attribute__((target("avx2"), flatten)) void
+UNNEST_TARGET_AVX2 __attribute__((flatten)) void
 CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
                                         const unsigned char* stop,
                                         std::uint64_t base,
@@ -564,7 +434,7 @@ CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
       .Run();
 }
 template <typename Listener>
-UNNEST_AVX512 __attribute__((flatten)) void
+UNNEST_TARGET_AVX512 __attribute__((flatten)) void
 CompilerCommentReader::RunBlockWalkAvx512(const unsigned char* begin,
                                           const unsigned char* stop,
                                           std::uint64_t base,
@@ -599,6 +469,5 @@ void CompilerCommentReader::Read(const char* begin, const char* end,
 }
 
 #undef UNNEST_WALK_INLINE
-#undef UNNEST_AVX512
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reading/compiler_comment_reader.h"
+#include "tests/support/chunks.h"
 #include "tests/support/vector_widths.h"
 
 namespace {
@@ -28,6 +29,18 @@ struct Recorder : ReadingEvents {
   void StarSlashInCode(std::uint64_t slash) { Add("star-slash", slash); }
   void LiteralCutOff(std::uint64_t where) { Add("cut-off", where); }
   void LiteralClosed(std::uint64_t quote) { Add("closed", quote); }
+  // Only those that blanks part from a line end are sure to be told.
+  void BackslashBeforeBlank(std::uint64_t backslash) {
+    static const std::string kBlanks(" \t\f\v\0", 5);
+    std::size_t after = backslash + 1;
+    while (after < text.size() && kBlanks.find(text[after]) != text.npos) {
+      ++after;
+    }
+    if (after < text.size() && (text[after] == '\n' || text[after] == '\r')) {
+      Add("backslash-blank", backslash);
+    }
+  }
+  explicit Recorder(const std::string& text) : text(text) {}
 
   template <typename... Offsets>
   void Add(const char* event, Offsets... offsets) {
@@ -43,13 +56,14 @@ struct Recorder : ReadingEvents {
            std::to_string(reader.CommentStart()) + " depth " +
            std::to_string(reader.Depth());
   }
+  const std::string& text;
   std::string log;
 };
 
 std::string ReadEachByte(const std::string& text, SourceEncoding encoding,
                          CommentRule rule) {
   CompilerCommentReader reader(encoding, rule);
-  Recorder recorder;
+  Recorder recorder(text);
   reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, recorder);
   return recorder.Ending(reader);
 }
@@ -58,12 +72,13 @@ std::string ReadEachByte(const std::string& text, SourceEncoding encoding,
 std::string ReadCut(const std::string& text, SourceEncoding encoding,
                     CommentRule rule, std::size_t cut, std::size_t piece) {
   CompilerCommentReader reader(encoding, rule);
-  Recorder recorder;
+  Recorder recorder(text);
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = at == 0 && cut != 0 ? cut : at + piece;
     if (end > text.size()) end = text.size();
-    reader.Read(text.data() + at, text.data() + end, at, recorder);
+    const ExactChunk chunk(text.data() + at, text.data() + end);
+    reader.Read(chunk.begin(), chunk.end(), at, recorder);
     at = end;
   }
   return recorder.Ending(reader);
@@ -95,6 +110,8 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       {"a star and a slash apart by a splice", "/* x *\\\r\n/ y */"},
       {"a closer after a star in code", "a *//**/ b */c */"},
       {"line comments one after another", "//**\r\n//*\n//\r// x\\\n/**/"},
+      {"a backslash and blanks before a line comment's end",
+       std::string("// a \\ \t\n// b \\\f\r\n// c \\\0\n// d \\ \r\n/**/", 39)},
   };
   const SourceEncoding encodings[] = {SourceEncoding::kUtf8,
                                       SourceEncoding::kShiftJis};
@@ -130,6 +147,19 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       }
     }
   });
+}
+
+// The tests that hold the walk against the plain reading take each vector
+// width this processor runs; a width it lacks goes untried, and is named.
+TEST(CompilerCommentBlocksTest, NamesTheVectorWidthsLeftUntried) {
+  std::string untried;
+  for (VectorWidth width :
+       {VectorWidth::kNarrow, VectorWidth::kAvx2, VectorWidth::kAvx512}) {
+    if (!ProcessorRuns(width)) untried += std::string(" ") + NameOf(width);
+  }
+  if (!untried.empty()) {
+    GTEST_SKIP() << "this processor cannot run, so nothing tried:" << untried;
+  }
 }
 
 }  // namespace

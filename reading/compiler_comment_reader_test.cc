@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/chunks.h"
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
@@ -42,8 +43,8 @@ Spans ReadInChunks(const std::string& text, SourceEncoding encoding,
   std::size_t start = 0, cut = 1 + cut_seed % 23;
   while (start < text.size()) {
     std::size_t length = std::min(cut, text.size() - start);
-    reader.Read(text.data() + start, text.data() + start + length, start,
-                events);
+    const ExactChunk chunk(text.data() + start, text.data() + start + length);
+    reader.Read(chunk.begin(), chunk.end(), start, events);
     start += length;
     cut = cut * 7 % 41 + 1;
   }
@@ -179,8 +180,10 @@ std::string ReadCutAt(const std::string& text, SourceEncoding encoding,
   CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
     spans.emplace_back(open, close);
   });
-  reader.Read(text.data(), text.data() + cut, 0, events);
-  reader.Read(text.data() + cut, text.data() + text.size(), cut, events);
+  const ExactChunk first(text.data(), text.data() + cut);
+  const ExactChunk second(text.data() + cut, text.data() + text.size());
+  reader.Read(first.begin(), first.end(), 0, events);
+  reader.Read(second.begin(), second.end(), cut, events);
   return Marks(text, Finish(reader, spans)) +
          (reader.InLiteral() ? " literal" : "") +
          (reader.InLineComment()
@@ -202,9 +205,9 @@ std::string ReadEachByte(const std::string& text, SourceEncoding encoding) {
 }
 
 // The runs the reading takes whole end at stops that may fall anywhere: at
-// the last byte of a 16- or 32-byte step or of a chunk, or just past it.
-// Each case moves across every such place and is cut into two chunks at
-// every offset.
+// the last byte of a block or of a chunk, or just past it. Each case moves
+// across every such place and is cut into two chunks at every offset, with
+// each vector width.
 TEST(CompilerCommentReaderTest, TakesStopsAcrossEveryBoundary) {
   struct {
     const char* name;
@@ -227,20 +230,22 @@ TEST(CompilerCommentReaderTest, TakesStopsAcrossEveryBoundary) {
        "// \x95\x5c\n/**/ \"\x95\x5c\" /**/"},
       {"0x92 and its trail", "// channel\x92s\r\n/**/"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (std::size_t shift = 0; shift <= 70; ++shift) {
-      const std::string text = std::string(shift, 'x') + " " + c.text;
-      for (SourceEncoding encoding : {kUtf8, kSjis}) {
-        const std::string expected = ReadEachByte(text, encoding);
-        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-          ASSERT_EQ(ReadCutAt(text, encoding, cut), expected)
-              << "shift " << shift << ", cut " << cut << ", "
-              << (encoding == kUtf8 ? "utf-8" : "shift_jis");
+  WithEachVectorWidth([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (std::size_t shift = 0; shift <= 70; ++shift) {
+        const std::string text = std::string(shift, 'x') + " " + c.text;
+        for (SourceEncoding encoding : {kUtf8, kSjis}) {
+          const std::string expected = ReadEachByte(text, encoding);
+          for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            ASSERT_EQ(ReadCutAt(text, encoding, cut), expected)
+                << "shift " << shift << ", cut " << cut << ", "
+                << (encoding == kUtf8 ? "utf-8" : "shift_jis");
+          }
         }
       }
     }
-  }
+  });
 }
 
 // The skipping walk, over chunks cut anywhere, against the reading one
@@ -320,8 +325,9 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       std::size_t start = 0, cut = 1 + static_cast<unsigned>(round) % 23;
       while (start < text.size()) {
         const std::size_t length = std::min(cut, text.size() - start);
-        chunked.Read(text.data() + start, text.data() + start + length, start,
-                     got);
+        const ExactChunk chunk(text.data() + start,
+                               text.data() + start + length);
+        chunked.Read(chunk.begin(), chunk.end(), start, got);
         start += length;
         cut = cut * 7 % longest + 1;
       }

@@ -41,37 +41,42 @@ class Utf8Validator {
  private:
   static const unsigned char* SkipAscii(const unsigned char* p,
                                         const unsigned char* end) {
+    // Text that is mostly letters from 0x80 up comes here after each one:
+    // the long steps only where the next eight bytes are ASCII.
+    if (end - p >= 64 && IsAsciiWord(p)) {
 #if defined(UNNEST_WIDE_VECTORS)
-    if (vector_width == VectorWidth::kAvx512) {
-      p = SkipAscii256(p, end);
-    } else if (vector_width == VectorWidth::kAvx2) {
-      p = SkipAscii128(p, end);
-    }
+      if (vector_width == VectorWidth::kAvx512) {
+        p = SkipAscii256(p, end);
+      } else if (vector_width == VectorWidth::kAvx2) {
+        p = SkipAscii128(p, end);
+      }
 #endif
 #if defined(__SSE2__)
-    while (end - p >= 64) {
-      const __m128i* at = reinterpret_cast<const __m128i*>(p);
-      const __m128i any = _mm_or_si128(
-          _mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-          _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
-      if (_mm_movemask_epi8(any) != 0) break;
-      p += 64;
-    }
+      while (end - p >= 64) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(p);
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+            _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(any) != 0) break;
+        p += 64;
+      }
 #endif
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ull) != 0) break;
-      p += 8;
     }
+    while (end - p >= 8 && IsAsciiWord(p)) p += 8;
     while (p != end && *p < 0x80) ++p;
     return p;
   }
 
+  static bool IsAsciiWord(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return (word & 0x8080808080808080ull) == 0;
+  }
+
 #if defined(UNNEST_WIDE_VECTORS)
   // 256 bytes a step with AVX-512BW, 128 with AVX2.
-  __attribute__((target("avx512f,avx512bw"))) static const unsigned char*
-  SkipAscii256(const unsigned char* p, const unsigned char* end) {
+  UNNEST_TARGET_AVX512 static const unsigned char* SkipAscii256(
+      const unsigned char* p, const unsigned char* end) {
     while (end - p >= 256) {
       const __m512i any = _mm512_or_si512(
           _mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)),
@@ -82,7 +87,7 @@ class Utf8Validator {
     }
     return p;
   }
-  __attribute__((target("avx2"))) static const unsigned char* SkipAscii128(
+  UNNEST_TARGET_AVX2 static const unsigned char* SkipAscii128(
       const unsigned char* p, const unsigned char* end) {
     while (end - p >= 128) {
       const __m256i* at = reinterpret_cast<const __m256i*>(p);

@@ -8,13 +8,21 @@ enum class VectorWidth : unsigned char { kNarrow, kAvx2, kAvx512 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define UNNEST_WIDE_VECTORS 1
+// The targets of the functions that take them; ProcessorRuns() checks the
+// same features.
+#define UNNEST_TARGET_AVX2 __attribute__((target("avx2")))
+#define UNNEST_TARGET_AVX512 __attribute__((target("avx512f,avx512bw")))
 #endif
 
 // Whether this processor runs it.
 bool ProcessorRuns(VectorWidth width);
 
-// The one the readings take: the widest the processor runs. Tests set the
-// others, to hold each against the plain readings.
+// The one the readings take: the widest the processor runs, chosen as the
+// program starts (before that, zero: kNarrow). Only tests set it, to hold
+// each width against the plain readings, and only while no other thread
+// reads.
 extern VectorWidth vector_width;
+static_assert(static_cast<int>(VectorWidth::kNarrow) == 0,
+              "a read before the choice must take the narrow width");
 
 #endif  // UNNEST_READING_VECTOR_WIDTH_H_

@@ -14,9 +14,9 @@
 // passes report are in the text; FileOffsetOf() gives the byte to write.
 class FileText {
  public:
-  // Large enough that reads are few, small enough to stay in the
-  // processor's second-level cache while the readings go through it. Most
-  // source files fit in one.
+  // Large enough that reads are few: against 128 KiB, a large file takes
+  // some 3% less; 512 KiB took more again. Most source files fit in one.
+  // The tool's buffer is kept off the stack (process_file.cc).
   static constexpr std::size_t kChunkSize = std::size_t{256} * 1024;
 
   // The file stands at its start; buffer holds kChunkSize bytes.

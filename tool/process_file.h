@@ -48,7 +48,8 @@ enum class FileResult {
   kRefused,
 };
 
-// The file is opened as open_path and named on the console as path.
+// The file is opened as open_path and named on the console as path. One
+// call at a time: every call reads through the same chunk buffer.
 FileResult ProcessFile(const char* open_path, const char* path,
                        Console& console,
                        const StreamOps& ops = RealStreamOps());

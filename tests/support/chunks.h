@@ -5,7 +5,27 @@
 // state a reading carries across a chunk boundary gets tried.
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
+
+// A copy of [begin, end) in a heap block of just its size: a reading that
+// looks past its chunk's end then reads past the block, which the
+// sanitizers report, instead of reading the text's next bytes unseen.
+class ExactChunk {
+ public:
+  ExactChunk(const char* begin, const char* end)
+      : size(static_cast<std::size_t>(end - begin)),
+        bytes(new char[size == 0 ? 1 : size]) {
+    std::memcpy(bytes.get(), begin, size);
+  }
+  const char* begin() const { return bytes.get(); }
+  const char* end() const { return bytes.get() + size; }
+
+ private:
+  std::size_t size;
+  std::unique_ptr<char[]> bytes;
+};
 
 // Hands *text to feed(begin, end) in chunks whose lengths cycle from seed.
 template <typename Feed>
