@@ -43,6 +43,18 @@ class CompilerCommentReader::BlockWalk {
                 ? reinterpret_cast<std::uintptr_t>(stop - kBlockSize)
                 : 0) {}
 
+  // Reads [begin, stop) with a walk made in the caller's frame, where its
+  // fields can stay in registers, and the padding for a range shorter than
+  // a block beside it.
+  UNNEST_WALK_INLINE static void ReadRange(CompilerCommentReader& reader,
+                                           const unsigned char* begin,
+                                           const unsigned char* stop,
+                                           std::uint64_t base,
+                                           Listener& listener) {
+    unsigned char tail[kBlockSize];
+    BlockWalk(reader, begin, stop, base, listener, tail).Run();
+  }
+
   UNNEST_WALK_INLINE void Run() {
     const unsigned char* p = begin;
     while (p != stop) {
@@ -418,8 +430,7 @@ void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
                                          const unsigned char* stop,
                                          std::uint64_t base,
                                          Listener& listener) {
-  unsigned char tail[block_classes::kBlockSize];
-  BlockWalk<Listener, Classes>(*this, begin, stop, base, listener, tail).Run();
+  BlockWalk<Listener, Classes>::ReadRange(*this, begin, stop, base, listener);
 }
 #if defined(UNNEST_WIDE_VECTORS)
 template <typename Listener>
@@ -428,10 +439,8 @@ CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
                                         const unsigned char* stop,
                                         std::uint64_t base,
                                         Listener& listener) {
-  unsigned char tail[block_classes::kBlockSize];
-  BlockWalk<Listener, block_classes::Avx2>(*this, begin, stop, base, listener,
-                                           tail)
-      .Run();
+  BlockWalk<Listener, block_classes::Avx2>::ReadRange(*this, begin, stop, base,
+                                                      listener);
 }
 template <typename Listener>
 UNNEST_TARGET_AVX512 __attribute__((flatten)) void
@@ -439,10 +448,8 @@ CompilerCommentReader::RunBlockWalkAvx512(const unsigned char* begin,
                                           const unsigned char* stop,
                                           std::uint64_t base,
                                           Listener& listener) {
-  unsigned char tail[block_classes::kBlockSize];
-  BlockWalk<Listener, block_classes::Avx512>(*this, begin, stop, base, listener,
-                                             tail)
-      .Run();
+  BlockWalk<Listener, block_classes::Avx512>::ReadRange(*this, begin, stop,
+                                                        base, listener);
 }
 #endif
 
