@@ -2,7 +2,7 @@
 #define UNNEST_READING_BLOCK_CLASSES_H_
 
 // The classes of byte that the walk over 64-byte blocks
-// (compiler_comment_blocks.h) stops at, and their masks: bit i of a mask
+// (compiler_comment_blocks-inl.h) stops at, and their masks: bit i of a mask
 // stands for byte i of the block. One way of making them for each vector
 // width (vector_width.h).
 

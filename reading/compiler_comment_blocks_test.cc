@@ -1,12 +1,12 @@
-#include "reading/compiler_comment_blocks.h"
+#include "reading/compiler_comment_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "reading/compiler_comment_reader.h"
 #include "tests/support/chunks.h"
+#include "tests/support/reader_probe.h"
 #include "tests/support/vector_widths.h"
 
 namespace {
@@ -51,7 +51,7 @@ struct Recorder : ReadingEvents {
   std::string Ending(CompilerCommentReader& reader) {
     reader.EndText(*this);
     return log + (reader.InBlockComment() ? "in comment " : "") +
-           (reader.InLineComment() ? "in line comment " : "") +
+           (CompilerCommentReaderProbe::InLineComment(reader) ? "in line comment " : "") +
            (reader.InLiteral() ? "in literal " : "") + "from " +
            std::to_string(reader.CommentStart()) + " depth " +
            std::to_string(reader.Depth());

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reading/reading_events.h"
+
 // How the bytes of a source file form characters.
 enum class SourceEncoding {
   kUtf8,      // byte by byte: every byte from 0x80 up is a letter
@@ -14,54 +16,6 @@ enum class SourceEncoding {
 enum class CommentRule {
   kFirstCloser,  // at the first "*/", as for a C compiler
   kNesting,      // at the "*/" that matches its "/*", counting those inside
-};
-
-// What a reading tells as it goes, all as byte offsets in the text. A
-// listener derives from this and hides the events it wants; the others cost
-// nothing.
-struct ReadingEvents {
-  // A block comment opened in code: its '/' and the '*' of its opener.
-  void CommentOpened(std::uint64_t /*open*/, std::uint64_t /*star*/) {}
-  // A block comment closed: its opening '/' and its closing '/'.
-  void CommentClosed(std::uint64_t /*open*/, std::uint64_t /*close*/) {}
-  // Nesting only: an opener inside a comment, its '/' and its '*', raised
-  // the depth to `depth`; a closer whose '/' is `slash` left the depth at
-  // `depth`, still above zero. The last character of either is the one the
-  // nesting rewrite turns into a space.
-  void InnerOpener(std::uint64_t /*open*/, std::uint64_t /*star*/,
-                   std::uint64_t /*depth*/) {}
-  void InnerCloser(std::uint64_t /*slash*/, std::uint64_t /*depth*/) {}
-  // A '*' in code directly followed by a '/' that begins no comment: a
-  // closer that closes nothing. In "*/*" and "*//" the '*' is a '*' and a
-  // comment follows, so neither is told. Told at the character after the
-  // '/', or at EndText() when the '/' is the text's last.
-  void StarSlashInCode(std::uint64_t /*slash*/) {}
-  // A string literal or character constant ended by a line end, or the
-  // character that breaks a raw string's delimiter: a literal GCC rejects.
-  void LiteralCutOff(std::uint64_t /*where*/) {}
-  // A literal ended at its closing quote, as a compiler accepts it: a
-  // string literal, a character constant, or a raw string whose delimiter
-  // held (the end of one whose delimiter broke is not told).
-  void LiteralClosed(std::uint64_t /*quote*/) {}
-  // A backslash directly followed by a blank (a space, a tab, a form feed,
-  // a vertical tab or a NUL byte), told at the backslash: where only blanks
-  // part it from a line end, GCC and Clang splice the line there and MSVC
-  // does not; this reading does not.
-  // Told wherever that may change the reading: each such backslash before
-  // a line end, but not in a raw string, nor in a block comment other than
-  // right after a '*' of it. Others may be told too; the listener looks at
-  // what follows.
-  void BackslashBeforeBlank(std::uint64_t /*backslash*/) {}
-};
-
-// A listener that hands each closed comment to on_closed(open, close).
-template <typename OnClosed>
-struct CommentClosedTo : ReadingEvents {
-  explicit CommentClosedTo(OnClosed on_closed) : on_closed(on_closed) {}
-  void CommentClosed(std::uint64_t open, std::uint64_t close) {
-    on_closed(open, close);
-  }
-  OnClosed on_closed;
 };
 
 // Reads the block comments of a C text as GCC and MSVC do, chunk by chunk,
@@ -110,7 +64,7 @@ class CompilerCommentReader {
 
   // Reads [begin, end), whose first byte stands at begin_offset in the text,
   // telling listener what it meets. It passes over the bytes that cannot
-  // change the reading, 64 at a time (compiler_comment_blocks.h).
+  // change the reading, 64 at a time (compiler_comment_blocks-inl.h).
   template <typename Listener>
   void Read(const char* begin, const char* end, std::uint64_t begin_offset,
             Listener& listener);
@@ -136,7 +90,6 @@ class CompilerCommentReader {
   }
 
   bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
-  bool InLineComment() const { return lexer == kLine; }
   // A string literal or character constant is open: at the end of the
   // text, one that the end cuts off.
   bool InLiteral() const {
@@ -167,6 +120,8 @@ class CompilerCommentReader {
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
  private:
+  friend struct CompilerCommentReaderProbe;  // tests only
+
   // The walk over 64-byte blocks behind Read(), classified by Classes. It
   // reads the state and moves it only through Step() and the named moves
   // below, which the plain form takes too.
@@ -258,349 +213,69 @@ class CompilerCommentReader {
   // Characters first: a Shift_JIS pair is one character. A raw string reads
   // bytes as they stand, before any of that.
   template <typename Listener>
-  void Step(unsigned char b, std::uint64_t offset, Listener& listener) {
-    if (InRawString()) {
-      Raw(b, offset, listener);
-      return;
-    }
-    if (trail_may_follow) {
-      trail_may_follow = false;
-      if (IsTrail(b)) return;  // the rest of the character already passed
-    }
-    if (b >= 0x80) {
-      if (encoding == SourceEncoding::kShiftJis && IsLead(b)) {
-        trail_may_follow = true;
-      }
-      Unsplice(kWide, offset, listener);
-      return;
-    }
-    Unsplice(b, offset, listener);
-  }
+  void Step(unsigned char b, std::uint64_t offset, Listener& listener);
 
   // Then splices: a backslash and a line end are removed.
   template <typename Listener>
-  void Unsplice(int c, std::uint64_t offset, Listener& listener) {
-    if (after_spliced_cr) {
-      after_spliced_cr = false;
-      if (c == '\n') return;  // the LF of a spliced CR LF
-    }
-    if (backslash_held) {
-      backslash_held = false;
-      if (c == '\n') return;
-      if (c == '\r') {
-        after_spliced_cr = true;
-        return;
-      }
-      // The backslash is the byte before: a blank is one byte.
-      if (IsSpliceBlank(c) && (!InBlockComment() || AfterStarInComment())) {
-        listener.BackslashBeforeBlank(offset - 1);
-      }
-      Lex('\\', offset, listener);  // its offset is never reported
-    }
-    if (c == '\\') {
-      backslash_held = true;
-      return;
-    }
-    Lex(c, offset, listener);
-  }
+  void Unsplice(int c, std::uint64_t offset, Listener& listener);
 
   template <typename Listener>
-  void Lex(int c, std::uint64_t offset, Listener& listener) {
-    switch (lexer) {
-      case kCode:
-        Code(c, offset);
-        return;
-      case kSlash:
-        if (c == '*') {
-          OpenBlockComment(comment_start, offset, listener);
-        } else if (c == '/') {
-          OpenLineComment(comment_start);
-        } else {
-          if (slash_after_star) listener.StarSlashInCode(comment_start);
-          lexer = kCode;
-          Code(c, offset);
-        }
-        return;
-      case kDot:
-        lexer = kCode;
-        if (IsDigit(c)) {
-          word = kNumber;
-        } else {
-          Code(c, offset);
-        }
-        return;
-      case kNumberQuote:
-        if (c != kWide && IsAsciiWordChar(c)) {
-          lexer = kCode;
-          word = IsExponentLetter(c) ? kNumberExponent : kNumber;
-        } else {
-          lexer = kChar;
-          Literal(c, offset, '\'', kChar, kCharEscape, listener);
-        }
-        return;
-      case kBlock:
-        if (rule == CommentRule::kNesting) {
-          Nest(c, offset, listener);
-        } else if (c == '*') {
-          lexer = kBlockStar;
-        }
-        return;
-      case kBlockStar:
-        if (c == '/') {
-          CloseComment(offset, listener);
-        } else if (c != '*') {
-          lexer = kBlock;
-        }
-        return;
-      case kLine:
-        if (IsLineEnd(c)) EndLineComment();
-        return;
-      case kString:
-        Literal(c, offset, '"', kString, kStringEscape, listener);
-        return;
-      case kChar:
-        Literal(c, offset, '\'', kChar, kCharEscape, listener);
-        return;
-      case kStringEscape:
-      case kCharEscape:
-        if (IsLineEnd(c)) {
-          CutOffLiteral(offset, listener);
-        } else {
-          lexer = lexer == kStringEscape ? kString : kChar;
-        }
-        return;
-      case kRawDelimiter:
-      case kRawBody:
-      case kRawBroken:
-        return;  // never reached: Step takes these bytes
-    }
-  }
+  void Lex(int c, std::uint64_t offset, Listener& listener);
 
   // A byte of a raw string, as it stands in the file.
   template <typename Listener>
-  void Raw(unsigned char b, std::uint64_t offset, Listener& listener) {
-    switch (lexer) {
-      case kRawDelimiter:
-        if (b == '(') {
-          lexer = kRawBody;
-          raw_match = kNoMatch;
-        } else if (raw_delimiter_size < kMaxRawDelimiter &&
-                   IsRawDelimiterChar(b)) {
-          raw_delimiter[raw_delimiter_size++] = static_cast<char>(b);
-        } else {
-          lexer = kRawBroken;  // b belongs to the literal, even a '"'
-          listener.LiteralCutOff(offset);
-        }
-        return;
-      case kRawBody:
-        // A ')' is no delimiter character: each one begins a new match.
-        if (raw_match == raw_delimiter_size && b == '"') {
-          EndRawString(offset, listener);
-          return;
-        }
-        if (raw_match != kNoMatch && raw_match < raw_delimiter_size &&
-            raw_delimiter[raw_match] == static_cast<char>(b)) {
-          ++raw_match;
-          return;
-        }
-        raw_match = b == ')' ? 0 : kNoMatch;
-        return;
-      case kRawBroken:
-        if (b == '"') EndRawString(offset, listener);
-        return;
-      default:
-        return;
-    }
-  }
+  void Raw(unsigned char b, std::uint64_t offset, Listener& listener);
 
   // A character inside a comment under the nesting rule, through the two
   // matchers.
   template <typename Listener>
-  void Nest(int c, std::uint64_t offset, Listener& listener) {
-    if (open_partial && c == '*') {
-      open_partial = close_partial = false;
-      ++depth;
-      listener.InnerOpener(partial_open, offset, depth);
-      return;
-    }
-    open_partial = c == '/';
-    if (open_partial) partial_open = offset;
-    if (close_partial && c == '/') {
-      open_partial = close_partial = false;
-      if (--depth == 0) {
-        CloseComment(offset, listener);
-      } else {
-        listener.InnerCloser(offset, depth);
-      }
-      return;
-    }
-    close_partial = c == '*';
-  }
+  void Nest(int c, std::uint64_t offset, Listener& listener);
 
   template <typename Listener>
   void Literal(int c, std::uint64_t offset, int quote, Lexer body, Lexer escape,
-               Listener& listener) {
-    if (c == quote) {
-      CloseLiteral(offset, listener);
-    } else if (IsLineEnd(c)) {
-      CutOffLiteral(offset, listener);
-    } else if (c == '\\') {
-      lexer = escape;
-    } else {
-      lexer = body;
-    }
-  }
+               Listener& listener);
 
   // A character in code: it may begin a comment, open a literal, a raw
   // string or a digit separator's quote, or go on or end a word.
-  void Code(int c, std::uint64_t offset) {
-    const bool in_number = word == kNumber || word == kNumberExponent;
-    const bool star_before = after_star;
-    after_star = c == '*';
-    const RawPrefix prefix = raw_prefix;
-    raw_prefix = NextRawPrefix(prefix, c);
-    switch (c) {
-      case '/':
-        slash_after_star = star_before;  // told once the next one is known
-        lexer = kSlash;
-        comment_start = offset;
-        word = kNoWord;
-        return;
-      case '"':
-        if (prefix == kPrefixR) {
-          lexer = kRawDelimiter;
-          raw_delimiter_size = 0;
-        } else {
-          lexer = kString;
-        }
-        word = kNoWord;
-        return;
-      case '\'':
-        lexer = in_number ? kNumberQuote : kChar;
-        word = kNoWord;
-        return;
-      case '.':
-        if (in_number) {
-          word = kNumber;
-        } else {
-          lexer = kDot;
-          word = kNoWord;
-        }
-        return;
-      case '+':
-      case '-':
-        word = word == kNumberExponent ? kNumber : kNoWord;
-        return;
-      default:
-        break;
-    }
-    if (c == kWide || c == '$' || IsAsciiWordChar(c)) {
-      if (in_number) {
-        word = IsExponentLetter(c) ? kNumberExponent : kNumber;
-      } else if (word == kNoWord) {
-        word = IsDigit(c) ? kNumber : kIdentifier;
-      }
-    } else {
-      word = kNoWord;
-    }
-  }
+  void Code(int c, std::uint64_t offset);
 
   // The prefix state after c in code, from the state before it and the word
   // state before it.
-  RawPrefix NextRawPrefix(RawPrefix prefix, int c) const {
-    if (word == kNoWord) {  // c begins a token
-      if (c == 'R') return kPrefixR;
-      if (c == 'L' || c == 'U') return kPrefixEncoding;
-      if (c == 'u') return kPrefixSmallU;
-      return kNoPrefix;
-    }
-    if (prefix == kPrefixSmallU && c == '8') return kPrefixEncoding;
-    if ((prefix == kPrefixSmallU || prefix == kPrefixEncoding) && c == 'R') {
-      return kPrefixR;
-    }
-    return kNoPrefix;
-  }
+  RawPrefix NextRawPrefix(RawPrefix prefix, int c) const;
 
   // The named moves. Each opens or closes one thing the same way for the
   // plain form and for the walk, which may take a delimiter whole: a "//"
   // or "/*" in code ends the word before it, and a '*' before it is a '*',
   // no closer.
-  void OpenLineComment(std::uint64_t slash) {
-    lexer = kLine;
-    comment_start = slash;
-    word = kNoWord;
-    raw_prefix = kNoPrefix;
-    after_star = false;
-  }
+  void OpenLineComment(std::uint64_t slash);
   // At the line end, which belongs to the comment.
-  void EndLineComment() { lexer = kCode; }
+  void EndLineComment();
 
   template <typename Listener>
   void OpenBlockComment(std::uint64_t slash, std::uint64_t star,
-                        Listener& listener) {
-    lexer = kBlock;
-    comment_start = slash;
-    word = kNoWord;
-    raw_prefix = kNoPrefix;
-    after_star = false;
-    depth = 1;
-    open_partial = close_partial = false;
-    listener.CommentOpened(slash, star);
-  }
+                        Listener& listener);
 
   template <typename Listener>
-  void CloseComment(std::uint64_t slash, Listener& listener) {
-    lexer = kCode;
-    word = kNoWord;
-    after_star = false;
-    listener.CommentClosed(comment_start, slash);
-  }
+  void CloseComment(std::uint64_t slash, Listener& listener);
 
   // A string literal or character constant ends at its quote, or at a line
   // end, which cuts it off.
   template <typename Listener>
-  void CloseLiteral(std::uint64_t quote, Listener& listener) {
-    lexer = kCode;
-    listener.LiteralClosed(quote);
-  }
+  void CloseLiteral(std::uint64_t quote, Listener& listener);
   template <typename Listener>
-  void CutOffLiteral(std::uint64_t line_end, Listener& listener) {
-    lexer = kCode;
-    listener.LiteralCutOff(line_end);
-  }
+  void CutOffLiteral(std::uint64_t line_end, Listener& listener);
 
   // At its closing quote; only one whose delimiter held closes as a
   // compiler accepts it.
   template <typename Listener>
-  void EndRawString(std::uint64_t quote, Listener& listener) {
-    if (lexer == kRawBody) listener.LiteralClosed(quote);
-    lexer = kCode;
-    word = kNoWord;
-    raw_prefix = kNoPrefix;
-    after_star = false;
-  }
+  void EndRawString(std::uint64_t quote, Listener& listener);
 
   // The state after the run [p, q) of code bytes that holds none of '/',
   // '"', '\'', '\\' and no Shift_JIS lead byte. Only the last stretch of
   // word bytes, dots and signs counts: the byte before it ends any word.
   // That stretch goes through the lexer itself.
-  void ReadCodeRun(const unsigned char* p, const unsigned char* q) {
-    const unsigned char* from = q;
-    while (from != p && (IsWordByte(from[-1]) || from[-1] == '.' ||
-                         from[-1] == '+' || from[-1] == '-')) {
-      --from;
-    }
-    if (from != p) {
-      word = kNoWord;
-      raw_prefix = kNoPrefix;
-    }
-    ReadingEvents none;  // nothing in such a stretch is ever reported
-    for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
-    after_star = q[-1] == '*';
-  }
-  static bool IsWordByte(unsigned char b) {
-    return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
-  }
+  void ReadCodeRun(const unsigned char* p, const unsigned char* q);
+  static bool IsWordByte(unsigned char b);
 
   SourceEncoding encoding;
   CommentRule rule;
@@ -626,6 +301,8 @@ class CompilerCommentReader {
   std::uint64_t comment_start = 0;
 };
 
-#include "reading/compiler_comment_blocks.h"  // Read()
+// The lexer's rules, then the walk over blocks behind Read().
+#include "reading/compiler_comment_blocks-inl.h"
+#include "reading/compiler_comment_reader-inl.h"
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_READER_H_

@@ -1,11 +1,11 @@
-#ifndef UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
-#define UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
+#ifndef UNNEST_READING_COMPILER_COMMENT_BLOCKS_INL_H_
+#define UNNEST_READING_COMPILER_COMMENT_BLOCKS_INL_H_
 
 // The speed of CompilerCommentReader::Read(): the chunk is read in 64-byte
 // blocks, each classified into masks of the bytes a state may stop at, one
 // mask per class, computed once a block and only when a state asks for it;
 // each state visits only the set bits it needs. The rules stay in
-// compiler_comment_reader.h: where a stop needs them, the byte goes to the
+// compiler_comment_reader-inl.h: where a stop needs them, the byte goes to the
 // lexer's Step(), and every comment or literal opened or closed here goes
 // through one of its named moves.
 
@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "reading/block_classes.h"
-#include "reading/compiler_comment_reader.h"
 #include "reading/vector_width.h"
 
 // The walk is inlined whole into its entry, so that with the wide vectors
@@ -477,4 +476,4 @@ void CompilerCommentReader::Read(const char* begin, const char* end,
 
 #undef UNNEST_WALK_INLINE
 
-#endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_H_
+#endif  // UNNEST_READING_COMPILER_COMMENT_BLOCKS_INL_H_

@@ -1,0 +1,351 @@
+// The lexer's rules of CompilerCommentReader, one character at a time: the
+// plain form, and what the block walk hands its stops to. Included only by
+// compiler_comment_reader.h.
+
+#ifndef UNNEST_READING_COMPILER_COMMENT_READER_INL_H_
+#define UNNEST_READING_COMPILER_COMMENT_READER_INL_H_
+
+#include <cstdint>
+#include <cstring>
+
+template <typename Listener>
+void CompilerCommentReader::Step(unsigned char b, std::uint64_t offset,
+                                 Listener& listener) {
+  if (InRawString()) {
+    Raw(b, offset, listener);
+    return;
+  }
+  if (trail_may_follow) {
+    trail_may_follow = false;
+    if (IsTrail(b)) return;  // the rest of the character already passed
+  }
+  if (b >= 0x80) {
+    if (encoding == SourceEncoding::kShiftJis && IsLead(b)) {
+      trail_may_follow = true;
+    }
+    Unsplice(kWide, offset, listener);
+    return;
+  }
+  Unsplice(b, offset, listener);
+}
+
+template <typename Listener>
+void CompilerCommentReader::Unsplice(int c, std::uint64_t offset,
+                                     Listener& listener) {
+  if (after_spliced_cr) {
+    after_spliced_cr = false;
+    if (c == '\n') return;  // the LF of a spliced CR LF
+  }
+  if (backslash_held) {
+    backslash_held = false;
+    if (c == '\n') return;
+    if (c == '\r') {
+      after_spliced_cr = true;
+      return;
+    }
+    // The backslash is the byte before: a blank is one byte.
+    if (IsSpliceBlank(c) && (!InBlockComment() || AfterStarInComment())) {
+      listener.BackslashBeforeBlank(offset - 1);
+    }
+    Lex('\\', offset, listener);  // its offset is never reported
+  }
+  if (c == '\\') {
+    backslash_held = true;
+    return;
+  }
+  Lex(c, offset, listener);
+}
+
+template <typename Listener>
+void CompilerCommentReader::Lex(int c, std::uint64_t offset,
+                                Listener& listener) {
+  switch (lexer) {
+    case kCode:
+      Code(c, offset);
+      return;
+    case kSlash:
+      if (c == '*') {
+        OpenBlockComment(comment_start, offset, listener);
+      } else if (c == '/') {
+        OpenLineComment(comment_start);
+      } else {
+        if (slash_after_star) listener.StarSlashInCode(comment_start);
+        lexer = kCode;
+        Code(c, offset);
+      }
+      return;
+    case kDot:
+      lexer = kCode;
+      if (IsDigit(c)) {
+        word = kNumber;
+      } else {
+        Code(c, offset);
+      }
+      return;
+    case kNumberQuote:
+      if (c != kWide && IsAsciiWordChar(c)) {
+        lexer = kCode;
+        word = IsExponentLetter(c) ? kNumberExponent : kNumber;
+      } else {
+        lexer = kChar;
+        Literal(c, offset, '\'', kChar, kCharEscape, listener);
+      }
+      return;
+    case kBlock:
+      if (rule == CommentRule::kNesting) {
+        Nest(c, offset, listener);
+      } else if (c == '*') {
+        lexer = kBlockStar;
+      }
+      return;
+    case kBlockStar:
+      if (c == '/') {
+        CloseComment(offset, listener);
+      } else if (c != '*') {
+        lexer = kBlock;
+      }
+      return;
+    case kLine:
+      if (IsLineEnd(c)) EndLineComment();
+      return;
+    case kString:
+      Literal(c, offset, '"', kString, kStringEscape, listener);
+      return;
+    case kChar:
+      Literal(c, offset, '\'', kChar, kCharEscape, listener);
+      return;
+    case kStringEscape:
+    case kCharEscape:
+      if (IsLineEnd(c)) {
+        CutOffLiteral(offset, listener);
+      } else {
+        lexer = lexer == kStringEscape ? kString : kChar;
+      }
+      return;
+    case kRawDelimiter:
+    case kRawBody:
+    case kRawBroken:
+      return;  // never reached: Step takes these bytes
+  }
+}
+
+template <typename Listener>
+void CompilerCommentReader::Raw(unsigned char b, std::uint64_t offset,
+                                Listener& listener) {
+  switch (lexer) {
+    case kRawDelimiter:
+      if (b == '(') {
+        lexer = kRawBody;
+        raw_match = kNoMatch;
+      } else if (raw_delimiter_size < kMaxRawDelimiter &&
+                 IsRawDelimiterChar(b)) {
+        raw_delimiter[raw_delimiter_size++] = static_cast<char>(b);
+      } else {
+        lexer = kRawBroken;  // b belongs to the literal, even a '"'
+        listener.LiteralCutOff(offset);
+      }
+      return;
+    case kRawBody:
+      // A ')' is no delimiter character: each one begins a new match.
+      if (raw_match == raw_delimiter_size && b == '"') {
+        EndRawString(offset, listener);
+        return;
+      }
+      if (raw_match != kNoMatch && raw_match < raw_delimiter_size &&
+          raw_delimiter[raw_match] == static_cast<char>(b)) {
+        ++raw_match;
+        return;
+      }
+      raw_match = b == ')' ? 0 : kNoMatch;
+      return;
+    case kRawBroken:
+      if (b == '"') EndRawString(offset, listener);
+      return;
+    default:
+      return;
+  }
+}
+
+template <typename Listener>
+void CompilerCommentReader::Nest(int c, std::uint64_t offset,
+                                 Listener& listener) {
+  if (open_partial && c == '*') {
+    open_partial = close_partial = false;
+    ++depth;
+    listener.InnerOpener(partial_open, offset, depth);
+    return;
+  }
+  open_partial = c == '/';
+  if (open_partial) partial_open = offset;
+  if (close_partial && c == '/') {
+    open_partial = close_partial = false;
+    if (--depth == 0) {
+      CloseComment(offset, listener);
+    } else {
+      listener.InnerCloser(offset, depth);
+    }
+    return;
+  }
+  close_partial = c == '*';
+}
+
+template <typename Listener>
+void CompilerCommentReader::Literal(int c, std::uint64_t offset, int quote,
+                                    Lexer body, Lexer escape,
+                                    Listener& listener) {
+  if (c == quote) {
+    CloseLiteral(offset, listener);
+  } else if (IsLineEnd(c)) {
+    CutOffLiteral(offset, listener);
+  } else if (c == '\\') {
+    lexer = escape;
+  } else {
+    lexer = body;
+  }
+}
+
+inline void CompilerCommentReader::Code(int c, std::uint64_t offset) {
+  const bool in_number = word == kNumber || word == kNumberExponent;
+  const bool star_before = after_star;
+  after_star = c == '*';
+  const RawPrefix prefix = raw_prefix;
+  raw_prefix = NextRawPrefix(prefix, c);
+  switch (c) {
+    case '/':
+      slash_after_star = star_before;  // told once the next one is known
+      lexer = kSlash;
+      comment_start = offset;
+      word = kNoWord;
+      return;
+    case '"':
+      if (prefix == kPrefixR) {
+        lexer = kRawDelimiter;
+        raw_delimiter_size = 0;
+      } else {
+        lexer = kString;
+      }
+      word = kNoWord;
+      return;
+    case '\'':
+      lexer = in_number ? kNumberQuote : kChar;
+      word = kNoWord;
+      return;
+    case '.':
+      if (in_number) {
+        word = kNumber;
+      } else {
+        lexer = kDot;
+        word = kNoWord;
+      }
+      return;
+    case '+':
+    case '-':
+      word = word == kNumberExponent ? kNumber : kNoWord;
+      return;
+    default:
+      break;
+  }
+  if (c == kWide || c == '$' || IsAsciiWordChar(c)) {
+    if (in_number) {
+      word = IsExponentLetter(c) ? kNumberExponent : kNumber;
+    } else if (word == kNoWord) {
+      word = IsDigit(c) ? kNumber : kIdentifier;
+    }
+  } else {
+    word = kNoWord;
+  }
+}
+
+inline CompilerCommentReader::RawPrefix CompilerCommentReader::NextRawPrefix(
+    RawPrefix prefix, int c) const {
+  if (word == kNoWord) {  // c begins a token
+    if (c == 'R') return kPrefixR;
+    if (c == 'L' || c == 'U') return kPrefixEncoding;
+    if (c == 'u') return kPrefixSmallU;
+    return kNoPrefix;
+  }
+  if (prefix == kPrefixSmallU && c == '8') return kPrefixEncoding;
+  if ((prefix == kPrefixSmallU || prefix == kPrefixEncoding) && c == 'R') {
+    return kPrefixR;
+  }
+  return kNoPrefix;
+}
+
+inline void CompilerCommentReader::OpenLineComment(std::uint64_t slash) {
+  lexer = kLine;
+  comment_start = slash;
+  word = kNoWord;
+  raw_prefix = kNoPrefix;
+  after_star = false;
+}
+
+inline void CompilerCommentReader::EndLineComment() { lexer = kCode; }
+
+template <typename Listener>
+void CompilerCommentReader::OpenBlockComment(std::uint64_t slash,
+                                             std::uint64_t star,
+                                             Listener& listener) {
+  lexer = kBlock;
+  comment_start = slash;
+  word = kNoWord;
+  raw_prefix = kNoPrefix;
+  after_star = false;
+  depth = 1;
+  open_partial = close_partial = false;
+  listener.CommentOpened(slash, star);
+}
+
+template <typename Listener>
+void CompilerCommentReader::CloseComment(std::uint64_t slash,
+                                         Listener& listener) {
+  lexer = kCode;
+  word = kNoWord;
+  after_star = false;
+  listener.CommentClosed(comment_start, slash);
+}
+
+template <typename Listener>
+void CompilerCommentReader::CloseLiteral(std::uint64_t quote,
+                                         Listener& listener) {
+  lexer = kCode;
+  listener.LiteralClosed(quote);
+}
+
+template <typename Listener>
+void CompilerCommentReader::CutOffLiteral(std::uint64_t line_end,
+                                          Listener& listener) {
+  lexer = kCode;
+  listener.LiteralCutOff(line_end);
+}
+
+template <typename Listener>
+void CompilerCommentReader::EndRawString(std::uint64_t quote,
+                                         Listener& listener) {
+  if (lexer == kRawBody) listener.LiteralClosed(quote);
+  lexer = kCode;
+  word = kNoWord;
+  raw_prefix = kNoPrefix;
+  after_star = false;
+}
+
+inline void CompilerCommentReader::ReadCodeRun(const unsigned char* p,
+                                               const unsigned char* q) {
+  const unsigned char* from = q;
+  while (from != p && (IsWordByte(from[-1]) || from[-1] == '.' ||
+                       from[-1] == '+' || from[-1] == '-')) {
+    --from;
+  }
+  if (from != p) {
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+  }
+  ReadingEvents none;  // nothing in such a stretch is ever reported
+  for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
+  after_star = q[-1] == '*';
+}
+
+inline bool CompilerCommentReader::IsWordByte(unsigned char b) {
+  return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
+}
+
+#endif  // UNNEST_READING_COMPILER_COMMENT_READER_INL_H_
