@@ -29,6 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct RewriteCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
 class ProcessFileTest : public ::testing::Test {
  protected:
   void SetUp() override { probe = Probe(); }
@@ -46,6 +52,17 @@ class ProcessFileTest : public ::testing::Test {
                       : after != content ? FileResult::kRewritten
                                          : FileResult::kDone);
     return after;
+  }
+
+  // Each file is rewritten as after, without a word.
+  void ExpectRewrites(const std::vector<RewriteCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string after = Rewrite(c.before);
+      EXPECT_EQ(after.size(), c.before.size());
+      EXPECT_TRUE(after == c.after) << "differs: " << c.name;
+    }
+    EXPECT_EQ(output.Bytes(), "");
   }
 
   std::string Unfinished(const std::string& path) {
@@ -104,11 +121,7 @@ std::string AllByteValues() {
 TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
   const std::string all = AllByteValues();
   const std::string big_plain = Repeat("int x; /* one */\n", 20000);
-  struct {
-    const char* name;
-    std::string before;
-    std::string after;
-  } cases[] = {
+  ExpectRewrites({
       {"empty", "", ""},
       {"shift_jis in nests", "/* \x93\xfa /* \x96\x7b */ \x8c\xea */",
        "/* \x93\xfa /  \x96\x7b *  \x8c\xea */"},
@@ -122,9 +135,6 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
        std::string("/*\0/ \0* \0*/", 11)},
       {"300 deep", Repeat("/* ", 300) + Repeat("*/ ", 300),
        "/* " + Repeat("/  ", 299) + Repeat("*  ", 299) + "*/ "},
-      {"100000 deep, across reads",
-       Repeat("/* ", 100000) + Repeat("*/ ", 100000),
-       "/* " + Repeat("/  ", 99999) + Repeat("*  ", 99999) + "*/ "},
       // Nests across the rewriter's read chunks.
       {"nests across chunks", "/*" + big_plain + "*/",
        "/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
@@ -137,14 +147,15 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
       {"nests across chunks past a banner",
        "//****\n//****\n/*" + big_plain + "*/",
        "//****\n//****\n/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string after = Rewrite(c.before);
-    EXPECT_EQ(after.size(), c.before.size());
-    EXPECT_TRUE(after == c.after) << "differs: " << c.name;
-  }
-  EXPECT_EQ(output.Bytes(), "");
+  });
+}
+
+// Of its own, for its 199,998 writes: under Wine they take half a minute.
+TEST_F(ProcessFileTest, ChangesOnlyInnerDelimitersOfANestOpenAcrossReads) {
+  ExpectRewrites(
+      {{"100000 deep, across reads",
+        Repeat("/* ", 100000) + Repeat("*/ ", 100000),
+        "/* " + Repeat("/  ", 99999) + Repeat("*  ", 99999) + "*/ "}});
 }
 
 // What the tool does with a file the filter would change: nothing where a
