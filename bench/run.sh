@@ -44,7 +44,7 @@ work=${BENCH_DIR:-/tmp/unnest-bench}
 mkdir -p "$work"
 
 cmake --preset bench > /dev/null
-cmake --build --preset bench > /dev/null
+cmake --build --preset bench -j "$(nproc)" > /dev/null
 tool=$root/build/bench/unnest
 filter_changes=$root/build/bench/bench/filter_changes
 read_ahead_cost=$root/build/bench/bench/read_ahead_cost

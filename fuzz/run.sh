@@ -9,7 +9,7 @@ seconds=${1:-60}
 cd "$root"
 
 cmake --preset fuzz > /dev/null
-cmake --build --preset fuzz > /dev/null
+cmake --build --preset fuzz -j "$(nproc)" > /dev/null
 
 work=$root/build/fuzz/run
 mkdir -p "$work/seeds" "$root/build/fuzz/findings"

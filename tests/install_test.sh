@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The POSIX install layout and a build without GoogleTest.
+# The POSIX install layout, installed from the tree already built. (A build
+# without GoogleTest: .ci/without_gtest.sh.)
 #
-#   install_test.sh SOURCE_DIR BUILD_DIR
+#   install_test.sh BUILD_DIR
 set -u
-source_dir=$1 build_dir=$2
+build_dir=$1
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
@@ -28,18 +29,5 @@ if command -v groff > /dev/null; then
 else
   echo "note: groff is not installed (Debian: groff-base); the page is not read"
 fi
-
-# Where GoogleTest is missing the tool still configures and builds, and
-# configure says what to install.
-cmake -S "$source_dir" -B "$work/no-gtest" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON > "$work/configure.log" 2>&1
-check "configures without GoogleTest" [ $? -eq 0 ] || cat "$work/configure.log"
-check "configure says what to install" \
-  grep -q 'GoogleTest not found.*libgtest-dev' "$work/configure.log"
-cmake --build "$work/no-gtest" --target unnest -j 4 > "$work/build.log" 2>&1
-check "builds without GoogleTest" [ -x "$work/no-gtest/unnest" ] ||
-  tail -20 "$work/build.log"
-"$work/no-gtest/unnest" < /dev/null > "$work/run.out"
-check "the tool built so runs" [ $? -eq 0 -a -s "$work/run.out" ]
 
 finish "install"

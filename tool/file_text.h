@@ -32,7 +32,6 @@ class FileText {
   bool AtEnd() const { return at_end; }
   char* Buffer() const { return buffer; }
 
-  SourceForm Form() const { return form; }
   std::uint64_t FileOffsetOf(std::uint64_t text_offset) const {
     return ::FileOffsetOf(form, text_offset);
   }

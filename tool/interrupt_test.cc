@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rounds.h"
 #include "tests/support/test_files.h"
 #include "tests/support/utf16.h"
 
@@ -157,7 +158,9 @@ TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
                           SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
                           SIGVTALRM, SIGPROF, SIGRTMIN};
   const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
-  const int kRounds = 200;
+  // Under the sanitizers, still each signal in each form, in a write and
+  // at random.
+  const int kRounds = Rounds(200, 78);
   std::mt19937 random(20261222);
   TemporaryDirectory dir;
   std::vector<std::string> paths;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -26,6 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct RewriteCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
 class ProcessFileTest : public ::testing::Test {
  protected:
   void SetUp() override { probe = Probe(); }
@@ -43,6 +52,17 @@ class ProcessFileTest : public ::testing::Test {
                       : after != content ? FileResult::kRewritten
                                          : FileResult::kDone);
     return after;
+  }
+
+  // Each file is rewritten as after, without a word.
+  void ExpectRewrites(const std::vector<RewriteCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string after = Rewrite(c.before);
+      EXPECT_EQ(after.size(), c.before.size());
+      EXPECT_TRUE(after == c.after) << "differs: " << c.name;
+    }
+    EXPECT_EQ(output.Bytes(), "");
   }
 
   std::string Unfinished(const std::string& path) {
@@ -101,11 +121,7 @@ std::string AllByteValues() {
 TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
   const std::string all = AllByteValues();
   const std::string big_plain = Repeat("int x; /* one */\n", 20000);
-  struct {
-    const char* name;
-    std::string before;
-    std::string after;
-  } cases[] = {
+  ExpectRewrites({
       {"empty", "", ""},
       {"shift_jis in nests", "/* \x93\xfa /* \x96\x7b */ \x8c\xea */",
        "/* \x93\xfa /  \x96\x7b *  \x8c\xea */"},
@@ -119,9 +135,6 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
        std::string("/*\0/ \0* \0*/", 11)},
       {"300 deep", Repeat("/* ", 300) + Repeat("*/ ", 300),
        "/* " + Repeat("/  ", 299) + Repeat("*  ", 299) + "*/ "},
-      {"100000 deep, across reads",
-       Repeat("/* ", 100000) + Repeat("*/ ", 100000),
-       "/* " + Repeat("/  ", 99999) + Repeat("*  ", 99999) + "*/ "},
       // Nests across the rewriter's read chunks.
       {"nests across chunks", "/*" + big_plain + "*/",
        "/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
@@ -134,14 +147,15 @@ TEST_F(ProcessFileTest, ChangesOnlyInnerDelimiters) {
       {"nests across chunks past a banner",
        "//****\n//****\n/*" + big_plain + "*/",
        "//****\n//****\n/*" + Repeat("int x; /  one * \n", 20000) + "*/"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string after = Rewrite(c.before);
-    EXPECT_EQ(after.size(), c.before.size());
-    EXPECT_TRUE(after == c.after) << "differs: " << c.name;
-  }
-  EXPECT_EQ(output.Bytes(), "");
+  });
+}
+
+// Of its own, for its 199,998 writes: under Wine they take half a minute.
+TEST_F(ProcessFileTest, ChangesOnlyInnerDelimitersOfANestOpenAcrossReads) {
+  ExpectRewrites(
+      {{"100000 deep, across reads",
+        Repeat("/* ", 100000) + Repeat("*/ ", 100000),
+        "/* " + Repeat("/  ", 99999) + Repeat("*  ", 99999) + "*/ "}});
 }
 
 // What the tool does with a file the filter would change: nothing where a
@@ -537,33 +551,83 @@ TEST_F(ProcessFileTest, GoesOnWithTheNextPathAfterAFailure) {
   EXPECT_EQ(output.Bytes().find(Unfinished(second)), std::string::npos);
 }
 
-// Offsets are 64-bit: nests past 4 GiB are found and written in place.
-TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
-  std::string path = dir.PathOf("huge.c");
-  const std::uint64_t gap = (std::uint64_t{9} << 29);  // 4.5 GiB of zeros
-  const std::string tail = "/* /* */ */";
-  WriteFileBytes(path, "/* /* */ */");
-  {
-    std::FILE* file = OpenRegularFileForUpdate(path.c_str());
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(SeekToOffset(file, gap), 0);
-    ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
-    ASSERT_EQ(std::fclose(file), 0);
-  }
-  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
-            FileResult::kRewritten);
-  EXPECT_EQ(fs::file_size(fs::u8path(path)), gap + tail.size());
-  EXPECT_EQ(probe.writes, 4);
+// A file of any size, zeros but for texts at chosen offsets, that the
+// rewriter reads and writes through its stream calls alone: offsets past
+// 4 GiB with none of the bytes on a disk. The path opened stands for it.
+struct VirtualFile {
+  std::uint64_t size = 0;
+  std::map<std::uint64_t, std::string> texts;  // by offset, apart
+  std::map<std::FILE*, std::uint64_t> positions;
+  std::vector<std::uint64_t> replaced;
 
-  std::FILE* file = OpenRegularFileForUpdate(path.c_str());
-  ASSERT_NE(file, nullptr);
-  char head[12] = {}, end[12] = {};
-  ASSERT_EQ(std::fread(head, 1, 11, file), 11u);
-  ASSERT_EQ(SeekToOffset(file, gap), 0);
-  ASSERT_EQ(std::fread(end, 1, 11, file), 11u);
-  std::fclose(file);
-  EXPECT_STREQ(head, "/* /  *  */");
-  EXPECT_STREQ(end, "/* /  *  */");
+  // The text holding offset, or null where the file holds a zero.
+  std::pair<const std::uint64_t, std::string>* TextAt(std::uint64_t offset) {
+    auto after = texts.upper_bound(offset);
+    if (after == texts.begin()) return nullptr;
+    auto& text = *std::prev(after);
+    return offset - text.first < text.second.size() ? &text : nullptr;
+  }
+};
+inline VirtualFile virtual_file;
+
+std::size_t VirtualRead(char* buffer, std::size_t size, std::FILE* file) {
+  std::uint64_t& position = virtual_file.positions[file];
+  const std::uint64_t left =
+      position < virtual_file.size ? virtual_file.size - position : 0;
+  const std::size_t n = left < size ? static_cast<std::size_t>(left) : size;
+  std::memset(buffer, 0, n);
+  for (const auto& [offset, text] : virtual_file.texts) {
+    const std::uint64_t from = std::max(offset, position);
+    const std::uint64_t to = std::min(offset + text.size(), position + n);
+    if (from < to) {
+      std::memcpy(buffer + (from - position), text.data() + (from - offset),
+                  static_cast<std::size_t>(to - from));
+    }
+  }
+  position += n;
+  return n;
+}
+bool VirtualFailed(std::FILE*) { return false; }
+int VirtualSeek(std::FILE* file, std::uint64_t offset) {
+  virtual_file.positions[file] = offset;
+  return 0;
+}
+// As ReplaceByteAt: only where the byte is still the one expected, and
+// never at or past the end.
+int VirtualReplaceAt(std::FILE*, std::uint64_t offset, unsigned char expected,
+                     unsigned char replacement) {
+  auto* text = virtual_file.TextAt(offset);
+  if (offset >= virtual_file.size || text == nullptr) return -1;
+  char& byte = text->second[offset - text->first];
+  if (static_cast<unsigned char>(byte) != expected) return -1;
+  byte = static_cast<char>(replacement);
+  virtual_file.replaced.push_back(offset);
+  return 0;
+}
+int VirtualClose(std::FILE* file) {
+  virtual_file.positions.erase(file);
+  return std::fclose(file);
+}
+const StreamOps kVirtualOps = {VirtualRead, VirtualFailed, VirtualSeek,
+                               VirtualReplaceAt, VirtualClose};
+
+// Offsets are 64-bit: nests past 4 GiB are found and written in place.
+// (UTF-16's file offsets past 4 GiB: utf16_units_test; a real file of this
+// size: .ci/large_file.sh.)
+TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
+  // Just past 4 GiB: a 32-bit offset would land 64 KiB into the zeros.
+  const std::uint64_t gap = (std::uint64_t{1} << 32) + (1 << 16);
+  virtual_file = VirtualFile();
+  virtual_file.texts = {{0, "/* /* */ */"}, {gap, "/* /* */ */"}};
+  virtual_file.size = gap + 11;
+  const std::string path = dir.PathOf("huge.c");  // stands for it
+  WriteFileBytes(path, "");
+  EXPECT_EQ(ProcessFile(path.c_str(), console, kVirtualOps),
+            FileResult::kRewritten);
+  EXPECT_EQ(virtual_file.texts[0], "/* /  *  */");
+  EXPECT_EQ(virtual_file.texts[gap], "/* /  *  */");
+  EXPECT_EQ(virtual_file.replaced,
+            (std::vector<std::uint64_t>{4, 7, gap + 4, gap + 7}));
 }
 
 }  // namespace

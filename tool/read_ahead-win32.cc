@@ -124,9 +124,6 @@ struct ReaderThreads::State {
   RunningReaders readers;
 };
 
-// A process has one table of handles.
-bool ReaderThreads::ReadersHaveOwnDescriptors() { return false; }
-
 ReaderThreads::ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                              void* context)
     : state(new State) {

@@ -6,9 +6,10 @@
 #include <memory>
 
 // What reading ahead needs from the platform, behind one interface for
-// POSIX and Windows: a file opened for reading alone, a lock with a
-// wake-up, and threads. On Windows these are Win32's own, so that the exe
-// carries no threads library.
+// Linux (read_ahead-linux.cc), other POSIX systems (read_ahead-posix.cc)
+// and Windows (read_ahead-win32.cc): a file opened for reading alone, a lock
+// with a wake-up, and threads. On Windows these are Win32's own, so that the
+// exe carries no threads library.
 
 // A file a reader holds open: the platform's handle and the file's size.
 struct AheadFile {
@@ -73,16 +74,12 @@ class ReaderLock {
 //   reaches the thread that holds it off while a file is written, and the
 //   process ends by it as before. On Linux they run at the lowest priority
 //   (nice 19), and each keeps a table of open files of its own, holding
-//   none of the tool's (ReadersHaveOwnDescriptors()), so that the tool's own
-//   descriptors cost what they cost in a process of one thread.
+//   none of the tool's where the system can (Linux 5.9 on), so that the
+//   tool's own descriptors cost what they cost in a process of one thread.
 // - Windows: the console control handler calls stop(context) and waits for
 //   the threads (StopReadersBeforeExit) before the process is ended.
 class ReaderThreads {
  public:
-  // Whether each thread started here holds none of the descriptors of the
-  // thread that started it.
-  static bool ReadersHaveOwnDescriptors();
-
   ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                 void* context);
   ~ReaderThreads();

@@ -337,12 +337,26 @@ TEST_F(ReadAheadTest, StartsMoreReadersOnlyForFilesNotInTheCache) {
   }
 }
 
-#ifndef _WIN32
-// Where the platform says so, a reader holds no descriptor of the tool's: a
-// file the tool has open is not kept open by a reader.
+// Linux's readers, but under ThreadSanitizer (read_ahead-linux.cc), each
+// hold a table of descriptors of their own where the system can.
+#if defined(UNNEST_LINUX_READ_AHEAD) && !defined(__SANITIZE_THREAD__)
+// Whether a thread may take a table of descriptors of its own here.
+bool ThreadsMayUnshareDescriptors() {
+#ifdef CLOSE_RANGE_UNSHARE
+  bool taken = false;
+  std::thread([&taken] {
+    taken = close_range(0, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+  }).join();
+  return taken;
+#else
+  return false;
+#endif
+}
+
+// A file the tool has open is not kept open by a reader.
 TEST_F(ReadAheadTest, AReaderHoldsNoneOfTheToolsDescriptors) {
-  if (!ReaderThreads::ReadersHaveOwnDescriptors()) {
-    GTEST_SKIP() << "the readers share the tool's descriptors here";
+  if (!ThreadsMayUnshareDescriptors()) {
+    GTEST_SKIP() << "the system gives threads no descriptors of their own";
   }
   static int tool_file = -1;
   static bool reader_sees_it = true;
