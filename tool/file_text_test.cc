@@ -63,7 +63,8 @@ TEST(FileTextTest, ReadsAUtf16FileCutBelowItsMark) {
   const std::string path = dir.PathOf("file.c");
   for (std::size_t left : {0, 1, 2, 3}) {
     SCOPED_TRACE(left);
-    WriteFileBytes(path, InForm("/* a /* b */ c */", SourceForm::kUtf16BigEndian));
+    WriteFileBytes(path,
+                   InForm("/* a /* b */ c */", SourceForm::kUtf16BigEndian));
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     static char buffer[FileText::kChunkSize];

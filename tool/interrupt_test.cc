@@ -176,10 +176,10 @@ Outcome CheckWholeInOrder(const std::vector<std::string>& paths,
 // program may send or that a limit may raise, and those of a fault, sent
 // by another program. (SIGXFSZ the tool ignores.)
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,  SIGUSR1,
-                          SIGUSR2, SIGALRM,   SIGPIPE, SIGXCPU,  SIGVTALRM,
-                          SIGPROF, SIGRTMIN,  SIGSEGV, SIGBUS,   SIGFPE,
-                          SIGILL,  SIGTRAP,   SIGSYS,  SIGABRT};
+  const int kSignals[] = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1,
+                          SIGUSR2, SIGALRM,  SIGPIPE, SIGXCPU, SIGVTALRM,
+                          SIGPROF, SIGRTMIN, SIGSEGV, SIGBUS,  SIGFPE,
+                          SIGILL,  SIGTRAP,  SIGSYS,  SIGABRT};
   const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
   const int kRounds = 200;
   std::mt19937 random(20261222);
@@ -489,7 +489,8 @@ TEST(InterruptTest, AFullFileSystemEndsWithTheSummaryAndThePrompt) {
                 told.RewrittenPath(path.c_str());
               }
               if (!left.empty()) told.CheckCount(left.size());
-              for (const std::string& path : left) told.Unfinished(path.c_str());
+              for (const std::string& path : left)
+                told.Unfinished(path.c_str());
               told.Prompt();
             }));
 }

@@ -251,7 +251,8 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
          return file.substr(0, at(unit_at + 500, form));
        },
        false},
-      {"grown by a nest", [&](std::string file, std::size_t, SourceForm form) {
+      {"grown by a nest",
+       [&](std::string file, std::size_t, SourceForm form) {
          return file + units("/* a /* b */ c */\n", form);
        },
        false},
@@ -279,7 +280,8 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
       for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.name) + ", " + kMomentNames[moment] +
                      ", " + NameOf(form));
-        const std::string changed = change.make(before, second_chunk_unit, form);
+        const std::string changed =
+            change.make(before, second_chunk_unit, form);
         ASSERT_GE(at(second_chunk_unit, form), kChunk);
         FileResult result;
         std::string expected, told;
@@ -302,7 +304,8 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
           ASSERT_GE(written, kChunk);
           result = FileResult::kUnfinished;
           expected = after.substr(0, written) + changed.substr(written);
-          told = Told([&](Console& console) { console.Unfinished(path.c_str()); });
+          told =
+              Told([&](Console& console) { console.Unfinished(path.c_str()); });
         }
 
         WriteFileBytes(path, before);
@@ -311,18 +314,18 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
           const auto time = fs::last_write_time(fs::u8path(path));
           // What it holds now, with the replacements made so far.
           const std::string now = ReadFileBytes(path);
-          const std::string bytes =
-              change.make(now, second_chunk_unit, form);
+          const std::string bytes = change.make(now, second_chunk_unit, form);
           {
-            std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::in);
+            std::ofstream out(fs::u8path(path),
+                              std::ios::binary | std::ios::in);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
           }
           if (bytes.size() < now.size()) {
             fs::resize_file(fs::u8path(path), bytes.size());
           }
-          fs::last_write_time(fs::u8path(path),
-                              change.keeps_time ? time
-                                                : time + std::chrono::hours(1));
+          fs::last_write_time(
+              fs::u8path(path),
+              change.keeps_time ? time : time + std::chrono::hours(1));
         };
         probe.after_close = [&](int close) {
           if (close == 0 && moment == kBetweenOpens) apply();

@@ -295,11 +295,11 @@ TEST_F(FolderRunTest, ListsAFileNotProcessedToItsEndAmongTheLinesToCheck) {
                     c = Shown("src/c.c");
   EXPECT_EQ(
       Run({"src"}, RealFolderOps(), kProbeOps),
-      Printed(Index(1, a) + Index(2, b) + Unfinished(b) + Index(3, c) +
-                  NeverCloses(c, 2) + Unfinished(c),
-              3,
-              Summary({a}, {Unfinished(b), NeverCloses(c, 2), Unfinished(c)},
-                      2)));
+      Printed(
+          Index(1, a) + Index(2, b) + Unfinished(b) + Index(3, c) +
+              NeverCloses(c, 2) + Unfinished(c),
+          3,
+          Summary({a}, {Unfinished(b), NeverCloses(c, 2), Unfinished(c)}, 2)));
   EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
   EXPECT_EQ(ReadFileBytes(Path("src/b.c")), kNest);
 }
