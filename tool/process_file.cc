@@ -226,6 +226,16 @@ bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
       });
 }
 
+// Writes the rewrite the decision chose, held to the text its check read.
+bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
+                  const Decision& decision, bool* wrote_any) {
+  if (decision.action == Decision::kWriteFilterRewrite) {
+    return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any);
+  }
+  return WriteNestingRewrite(file, ops, text, decision.encoding,
+                             decision.checked, wrote_any);
+}
+
 FileResult Finish(FileResult result, bool closed, const char* path,
                   Console& console) {
   if (result == FileResult::kUnfinished || !closed) {
@@ -324,11 +334,7 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // interrupt may end the process.
   HoldInterrupts();
   bool wrote_any = false;
-  const bool written =
-      decision.action == Decision::kWriteFilterRewrite
-          ? WriteFilterRewrite(file, ops, text, decision.checked, &wrote_any)
-          : WriteNestingRewrite(file, ops, text, decision.encoding,
-                                decision.checked, &wrote_any);
+  const bool written = WriteDecided(file, ops, text, decision, &wrote_any);
   FileResult result = Finish(!written    ? FileResult::kUnfinished
                              : wrote_any ? FileResult::kRewritten
                                          : FileResult::kDone,

@@ -309,6 +309,10 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
         }
 
         WriteFileBytes(path, before);
+        // A time the file keeps as it is set: on Windows (Wine) one in
+        // units of 100 ns.
+        fs::last_write_time(fs::u8path(path),
+                            fs::last_write_time(fs::u8path(path)));
         probe = Probe();
         auto apply = [&] {
           const auto time = fs::last_write_time(fs::u8path(path));
