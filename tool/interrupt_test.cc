@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
+#include "tests/support/told.h"
 #include "tests/support/utf16.h"
 #include "tool/console.h"
 
@@ -307,15 +308,6 @@ TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
       kRounds, walk_order.size(), inside_writes, ended_by_signal, half_written);
   EXPECT_GT(inside_writes, kRounds / 4);
   EXPECT_GT(ended_by_signal, kRounds / 2);
-}
-
-// What a console prints for the calls made on it.
-template <typename Calls>
-std::string Told(Calls calls) {
-  CapturedOutput output;
-  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
-  calls(console);
-  return output.Bytes();
 }
 
 // Waits for the tool; its exit status, or -1 where a signal ended it.

@@ -12,6 +12,7 @@
 
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
+#include "tests/support/told.h"
 #include "tests/support/utf16.h"
 #include "tool/file_text.h"
 #include "tool/platform.h"
@@ -28,15 +29,6 @@ const std::string kBanner = "//****\n/* x */ int a;\n";
 // A banner inside a nest: its comment never closes, with the nesting;
 // refused, from line 1.
 const std::string kRefused = "/* old:\n//****\nf(); /* x */\n*/\n";
-
-// What a console prints for the calls made on it.
-template <typename Calls>
-std::string Told(Calls calls) {
-  CapturedOutput output;
-  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
-  calls(console);
-  return output.Bytes();
-}
 
 // Overwrites the file as another program would, in place: the same file,
 // with a modification time of its own.
@@ -231,21 +223,18 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
   auto at = [](std::size_t text_offset, SourceForm form) {
     return form == SourceForm::kBytes ? text_offset : 2 + 2 * text_offset;
   };
+  // Another program's text over the file's, at an offset in the unit.
+  auto over = [&](std::size_t in_unit, const std::string& piece) {
+    return [=](std::string file, std::size_t unit_at, SourceForm form) {
+      const std::string bytes = units(piece, form);
+      return file.replace(at(unit_at + in_unit, form), bytes.size(), bytes);
+    };
+  };
   const Change changes[] = {
       // What the tool once wrote over as a nest of its own.
       {"a string holding a nest, of the same length, over text",
-       [&](std::string file, std::size_t unit_at, SourceForm form) {
-         const std::string line = "s = \"/* a /* b */ c */\";";
-         return file.replace(at(unit_at + 100, form), units(line, form).size(),
-                             units(line, form));
-       },
-       false},
-      {"an opener turned into /+",
-       [&](std::string file, std::size_t unit_at, SourceForm form) {
-         return file.replace(at(unit_at + 10, form), units("+", form).size(),
-                             units("+", form));
-       },
-       false},
+       over(100, "s = \"/* a /* b */ c */\";"), false},
+      {"an opener turned into /+", over(10, "+"), false},
       {"cut short",
        [&](std::string file, std::size_t unit_at, SourceForm form) {
          return file.substr(0, at(unit_at + 500, form));
@@ -256,12 +245,7 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
          return file + units("/* a /* b */ c */\n", form);
        },
        false},
-      {"a byte of text, keeping the size and the time",
-       [&](std::string file, std::size_t unit_at, SourceForm form) {
-         return file.replace(at(unit_at + 200, form), units("y", form).size(),
-                             units("y", form));
-       },
-       true},
+      {"a byte of text, keeping the size and the time", over(200, "y"), true},
   };
   std::vector<Moment> moments = {kBetweenOpens};
 #ifndef _WIN32
