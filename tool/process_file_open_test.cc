@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/stream_probe.h"
@@ -199,12 +200,12 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
   constexpr std::size_t kUnit = 1024;
   std::string unit = "/* outer /* inner */ outer */\n";
   unit += std::string(kUnit - unit.size() - 1, 'x') + "\n";
-  std::string text, mended;
-  for (std::size_t i = 0; i < 5 * kChunk / 2 / kUnit; ++i) text += unit;
-  mended = text;
-  for (std::size_t base = 0; base < text.size(); base += kUnit) {
-    mended[base + 10] = ' ';
-    mended[base + 19] = ' ';
+  std::string whole_text, whole_mended;
+  for (std::size_t i = 0; i < 3 * kChunk / kUnit; ++i) whole_text += unit;
+  whole_mended = whole_text;
+  for (std::size_t base = 0; base < whole_text.size(); base += kUnit) {
+    whole_mended[base + 10] = ' ';
+    whole_mended[base + 19] = ' ';
   }
   enum Moment { kBetweenOpens, kBeforeWrites, kBetweenChunks };
   const char* const kMomentNames[] = {"between the opens",
@@ -253,9 +254,19 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
   // writing is open: it shares reading alone.
   moments.insert(moments.end(), {kBeforeWrites, kBetweenChunks});
 #endif
-  for (SourceForm form : kEveryForm) {
-    const std::string before = InForm(text, form);
-    const std::string after = InForm(mended, form);
+  // Files of two chunks and a half, and of three whole chunks, where the
+  // read that finds the end finds no byte.
+  for (auto [form, whole] : {std::pair(SourceForm::kBytes, false),
+                             std::pair(SourceForm::kBytes, true),
+                             std::pair(SourceForm::kUtf16LittleEndian, false),
+                             std::pair(SourceForm::kUtf16LittleEndian, true),
+                             std::pair(SourceForm::kUtf16BigEndian, true)}) {
+    const std::size_t size =
+        !whole ? 5 * kChunk / 2
+               : (3 * kChunk - TextStart(form)) / (at(1, form) - at(0, form));
+    const std::string before = InForm(whole_text.substr(0, size), form);
+    const std::string after = InForm(whole_mended.substr(0, size), form);
+    ASSERT_EQ(before.size() % kChunk == 0, whole);
     // The first unit whose bytes all lie in the file's second chunk.
     const std::size_t second_chunk_unit =
         ((kChunk - TextStart(form)) / (at(1, form) - at(0, form)) / kUnit + 1) *
@@ -263,7 +274,7 @@ TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
     for (Moment moment : moments) {
       for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.name) + ", " + kMomentNames[moment] +
-                     ", " + NameOf(form));
+                     ", " + NameOf(form) + (whole ? ", whole chunks" : ""));
         const std::string changed =
             change.make(before, second_chunk_unit, form);
         ASSERT_GE(at(second_chunk_unit, form), kChunk);
