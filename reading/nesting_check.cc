@@ -8,6 +8,7 @@ void NestingCheck::Feed(char* begin, char* end) {
   Walk walk;
   walk.comparison = &comparison;
   walk.changes = &changes;
+  walk.last_change = &last_change;
   walk.chunk = begin;
   walk.chunk_offset = offset;
   nesting.Read(begin, end, offset, walk);
@@ -42,4 +43,5 @@ void NestingCheck::Walk::Replace(std::uint64_t at) {
   comparison->Changing(At(at));
   *At(at) = ' ';
   *changes = true;
+  *last_change = at;
 }

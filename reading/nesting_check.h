@@ -25,6 +25,8 @@ class NestingCheck {
   // After Finish(): how deep the nesting reading's comments are open at the
   // end; 0 when none is.
   std::uint64_t DepthAtEnd() const { return nesting.Depth(); }
+  // The offset of the last byte the rewrite changes, where it changes any.
+  std::uint64_t LastChange() const { return last_change; }
 
  private:
   struct Walk : ReadingEvents {
@@ -40,6 +42,7 @@ class NestingCheck {
 
     CommentComparison* comparison;
     bool* changes;
+    std::uint64_t* last_change;
     char* chunk;
     std::uint64_t chunk_offset;
   };
@@ -47,6 +50,7 @@ class NestingCheck {
   CompilerCommentReader nesting;
   CommentComparison comparison;
   bool changes = false;
+  std::uint64_t last_change = 0;
   std::uint64_t offset = 0;  // of the next chunk
 };
 

@@ -16,6 +16,7 @@ void RewriteCheck::Feed(char* begin, char* end) {
             [&](CommentComparison& reading) { reading.Changing(where); });
         begin[where - begin] = replacement;
         changes = true;
+        last_change = chunk_offset + static_cast<std::uint64_t>(where - begin);
         return true;
       },
       [&](const char* last_byte, bool opened) {

@@ -26,11 +26,14 @@ class RewriteCheck {
   CheckResult Finish();
   // After Finish(): the encoding the text was read in.
   SourceEncoding Encoding() const { return readings.Encoding(); }
+  // The offset of the last byte the rewrite changes, where it changes any.
+  std::uint64_t LastChange() const { return last_change; }
 
  private:
   CommentNestingFilter filter;
   EitherEncoding<CommentComparison> readings;
   bool changes = false;
+  std::uint64_t last_change = 0;
   std::uint64_t offset = 0;  // of the next chunk
 };
 

@@ -51,8 +51,8 @@ class Console {
   void Prompt() { Print(Message::kPrompt, 0, nullptr); }
 
   // The summary's lines: the number of files rewritten, each of their
-  // paths, the number of lines kept, and each of them again, with the path
-  // it named.
+  // paths, the number of files the lines kept name, and each line again,
+  // with the path it named.
   void RewrittenCount(std::uint64_t count) {
     Print(Message::kRewrittenCount, count, nullptr);
   }

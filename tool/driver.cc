@@ -11,7 +11,9 @@
 namespace {
 
 // What a folder run did, before its prompt: the files rewritten, then,
-// where there are any, the lines that named a file needing a look, again.
+// where there are any, the number of files that need a look and the lines
+// that named them, again. A file may have two (refused, then its close
+// failed): it counts once.
 void PrintSummary(const SourceList& sources,
                   const std::vector<std::uint32_t>& rewritten,
                   Console& console) {
@@ -21,7 +23,11 @@ void PrintSummary(const SourceList& sources,
   }
   const std::vector<Console::FileLine>& lines = console.FileLines();
   if (lines.empty()) return;
-  console.CheckCount(lines.size());
+  std::uint64_t files = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    files += i == 0 || lines[i].file != lines[i - 1].file;
+  }
+  console.CheckCount(files);
   for (const Console::FileLine& line : lines) {
     console.Repeat(line, sources.ShownPath(line.file - 1).c_str());
   }

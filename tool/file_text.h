@@ -4,14 +4,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "reading/utf16_units.h"
 #include "tool/stream_ops.h"
+
+// The hashes of a file's chunks, in order, as one pass read them.
+using ChunkHashes = std::vector<std::uint64_t>;
 
 // One open file as the text every pass reads, chunk by chunk, into one
 // buffer: its bytes, or for a UTF-16 file (SourceForm) one byte a unit. The
 // form is told by the first chunk read from the file's start. Offsets the
 // passes report are in the text; FileOffsetOf() gives the byte to write.
+//
+// A chunk is the same bytes of the file in every pass and every form: the
+// k-th read from the start, bytes k * kChunkSize up to (k + 1) * kChunkSize.
+// A pass may keep the hash of each chunk it reads (RecordHashes), and a
+// later pass may be held to them (ExpectHashes): a hash of the bytes as
+// read, before they are narrowed, so that it stands for every byte of the
+// file, also those the text does not show.
 class FileText {
  public:
   // Large enough that reads are few: against 128 KiB, a large file takes
@@ -23,14 +34,25 @@ class FileText {
   FileText(std::FILE* file, const StreamOps& ops, char* buffer)
       : file(file), ops(ops), buffer(buffer) {}
 
-  // Back to the text's start; false when the reposition failed.
+  // Back to the file's start; false when the reposition failed.
   bool Rewind();
   // Reads the next chunk of text into Buffer(): *size bytes, 0 at the end.
-  // False when the read failed.
+  // False when the read failed, or, where hashes are expected, when the
+  // chunk's hash is not the one at its place or the file ends elsewhere
+  // than they do: nothing of such a chunk is handed on.
   bool Next(std::size_t* size);
   // The last chunk read was the end of the file.
   bool AtEnd() const { return at_end; }
   char* Buffer() const { return buffer; }
+
+  // From the next Rewind() on, each chunk read appends its hash to into,
+  // which Rewind() empties; null stops it. The last read, the one that
+  // finds the end, counts too, also where it finds no byte.
+  void RecordHashes(ChunkHashes* into) { record = into; }
+  // From the next Rewind() on, each chunk read must have the hash at its
+  // place in expected, and the file must end at the last of them; null
+  // stops it.
+  void ExpectHashes(const ChunkHashes* expected) { expect = expected; }
 
   std::uint64_t FileOffsetOf(std::uint64_t text_offset) const {
     return ::FileOffsetOf(form, text_offset);
@@ -46,6 +68,14 @@ class FileText {
   bool form_known = false;
   bool at_end = false;
   std::uint64_t file_position = 0;
+  ChunkHashes* record = nullptr;
+  const ChunkHashes* expect = nullptr;
+  std::size_t chunk = 0;  // read since the start
 };
+
+// A 64-bit hash of size bytes, made to tell a chunk another program changed
+// from the one checked: a change within any one 8-byte word always changes
+// it, and the size is hashed too. One pass, four words at a time.
+std::uint64_t HashOfChunk(const char* bytes, std::size_t size);
 
 #endif  // UNNEST_TOOL_FILE_TEXT_H_

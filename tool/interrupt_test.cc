@@ -1,24 +1,31 @@
 // The built tool stopped by a signal while it rewrites: every file is left
 // exactly as it was or exactly rewritten, never in between; the process
-// ends by the signal; no path after the interrupted one is touched.
+// ends by the signal; no path after the interrupted one is touched. And the
+// writes the system refuses (a file-size limit, a full file system): a
+// line for each file, and the run goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/rounds.h"
 #include "tests/support/test_files.h"
+#include "tests/support/told.h"
 #include "tests/support/utf16.h"
+#include "tool/console.h"
 
 namespace {
 
@@ -43,14 +50,30 @@ std::string Rewritten(std::size_t nests = kNests) {
   return text;
 }
 
-pid_t Start(const std::vector<std::string>& paths) {
+// Starts the built tool on paths, with standard input at its end and its
+// output to out, or nowhere; prepare runs in the child first.
+pid_t Start(const std::vector<std::string>& paths, const std::string& out = "",
+            const std::function<void()>& prepare = nullptr) {
   pid_t pid = fork();
   if (pid == 0) {
     rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core
+    // A fault signal that another program sends ends the tool by that
+    // signal, also under the sanitizers, which would take it for a fault.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+      const char* before = getenv(name);
+      std::string options = before != nullptr ? std::string(before) + ":" : "";
+      options +=
+          "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+          "handle_abort=0";
+      setenv(name, options.c_str(), 1);
+    }
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
-    dup2(null, 1);
+    dup2(out.empty() ? null
+                     : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+         1);
+    if (prepare) prepare();
     std::vector<char*> argv = {const_cast<char*>(UNNEST_EXE)};
     for (const std::string& path : paths) {
       argv.push_back(const_cast<char*>(path.c_str()));
@@ -151,16 +174,18 @@ Outcome CheckWholeInOrder(const std::vector<std::string>& paths,
 }
 
 // Every signal that ends a process by default and can be held: the
-// interrupts of a terminal and of a closed window, and the rest that any
-// program may send or that a limit may raise.
+// interrupts of a terminal and of a closed window, the rest that any
+// program may send or that a limit may raise, and those of a fault, sent
+// by another program. (SIGXFSZ the tool ignores.)
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
-                          SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
-                          SIGVTALRM, SIGPROF, SIGRTMIN};
+  const int kSignals[] = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1,
+                          SIGUSR2, SIGALRM,  SIGPIPE, SIGXCPU, SIGVTALRM,
+                          SIGPROF, SIGRTMIN, SIGSEGV, SIGBUS,  SIGFPE,
+                          SIGILL,  SIGTRAP,  SIGSYS,  SIGABRT};
   const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
   // Under the sanitizers, still each signal in each form, in a write and
   // at random.
-  const int kRounds = Rounds(200, 78);
+  const int kRounds = Rounds(200, 2 * kSignalCount * 3);
   std::mt19937 random(20261222);
   TemporaryDirectory dir;
   std::vector<std::string> paths;
@@ -286,6 +311,183 @@ TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
       kRounds, walk_order.size(), inside_writes, ended_by_signal, half_written);
   EXPECT_GT(inside_writes, kRounds / 4);
   EXPECT_GT(ended_by_signal, kRounds / 2);
+}
+
+// Waits for the tool; its exit status, or -1 where a signal ended it.
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Under a file-size limit (ulimit -f), a file whose last change lies at or
+// past it is not started: it gets the unfinished line and stays as it was,
+// also where its first change lies below. A file larger than the limit
+// whose changes all lie below it is rewritten. The run goes on to the
+// summary and the prompt.
+TEST(InterruptTest, AFileSizeLimitLeavesEachFileItWouldCutAsItWas) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  const std::string nest = "/* a /* b */ c */\n";
+  const std::string mended = "/* a /  b *  c */\n";
+  const std::string text(100 * 1024, 'x');
+  // Its inner opener just below the limit, its inner closer past it.
+  const std::string straddling = text.substr(0, kLimit - 8);
+  struct {
+    const char* name;
+    std::string before, after;
+  } files[] = {
+      {"a.c", nest + text, mended + text},
+      {"b.c", text + nest, text + nest},
+      {"c.c", nest, mended},
+      {"d.c", straddling + nest, straddling + nest},
+  };
+  TemporaryDirectory dir;
+  std::filesystem::create_directories(dir.PathOf("tree"));
+  for (const auto& file : files) {
+    WriteFileBytes(dir.PathOf(std::string("tree/") + file.name), file.before);
+  }
+  const std::string out = dir.PathOf("out");
+  const pid_t pid = Start({dir.PathOf("tree")}, out, [] {
+    const rlimit limit = {kLimit, kLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ExitStatus(pid), 0);
+  for (const auto& file : files) {
+    EXPECT_TRUE(ReadFileBytes(dir.PathOf(std::string("tree/") + file.name)) ==
+                file.after)
+        << file.name;
+  }
+  auto shown = [&](const char* name) {
+    return dir.PathOf(std::string("tree/") + name);
+  };
+  EXPECT_EQ(ReadFileBytes(out), Told([&](Console& told) {
+              told.Banner();
+              told.FileCount(4);
+              told.FileIndex(1, shown("a.c").c_str());
+              told.FileIndex(2, shown("b.c").c_str());
+              told.Unfinished(shown("b.c").c_str());
+              told.FileIndex(3, shown("c.c").c_str());
+              told.FileIndex(4, shown("d.c").c_str());
+              told.Unfinished(shown("d.c").c_str());
+              told.RewrittenCount(2);
+              told.RewrittenPath(shown("a.c").c_str());
+              told.RewrittenPath(shown("c.c").c_str());
+              told.CheckCount(2);
+              told.Unfinished(shown("b.c").c_str());
+              told.Unfinished(shown("d.c").c_str());
+              told.Prompt();
+            }));
+}
+
+// The limit lowered while a file is written (as prlimit does): the write
+// that would cross it fails, for the tool ignores SIGXFSZ, as it ignores
+// one sent with kill. The file keeps the replacements below the limit and
+// gets the unfinished line; the next path is processed, and the run ends
+// as ever.
+TEST(InterruptTest, ALimitLoweredDuringTheWritesGivesALineAndTheRunGoesOn) {
+  constexpr std::size_t kBigNests = 32768;  // 16 MiB, 65,536 bytes to write
+  constexpr std::size_t kLimit = 8 << 20;
+  TemporaryDirectory dir;
+  const std::string big = dir.PathOf("big.c"), next = dir.PathOf("next.c");
+  const std::string out = dir.PathOf("out");
+  const std::string original = Original(kBigNests);
+  const std::string rewritten = Rewritten(kBigNests);
+  bool landed = false;
+  // The limit may come after the writes have passed it; then again.
+  for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+    WriteFileBytes(big, original);
+    WriteFileBytes(next, Original(8));
+    const pid_t pid = Start({big, next}, out);
+    ASSERT_GT(pid, 0);
+    // Inside the writes, and not yet past the first MiB.
+    const bool inside =
+        WaitUntilInsideWrite(pid, big, SourceForm::kBytes, 2048);
+    kill(pid, SIGXFSZ);
+    rlimit limit;
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = kLimit;
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+    EXPECT_EQ(ExitStatus(pid), 0);
+    const std::string after = ReadFileBytes(big);
+    if (!inside || after == rewritten) continue;
+    landed = true;
+    EXPECT_TRUE(after == rewritten.substr(0, kLimit) + original.substr(kLimit));
+    EXPECT_EQ(ReadFileBytes(next), Rewritten(8));
+    EXPECT_EQ(ReadFileBytes(out), Told([&](Console& told) {
+                told.Banner();
+                told.FileCount(2);
+                told.FileIndex(1, big.c_str());
+                told.Unfinished(big.c_str());
+                told.FileIndex(2, next.c_str());
+                told.Prompt();
+              }));
+  }
+  EXPECT_TRUE(landed) << "the limit never came inside the writes";
+}
+
+// On a full file system: the writes, in place, need no block of their own
+// (on tmpfs they all land), and a file whose write fails gets its line.
+// Either way the run ends with the summary and the prompt. The injected
+// failure of a write in a folder run is FolderRunTest's.
+TEST(InterruptTest, AFullFileSystemEndsWithTheSummaryAndThePrompt) {
+  TemporaryDirectory dir;
+  const std::string small = dir.PathOf("small");
+  std::filesystem::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=32k") != 0) {
+    GTEST_SKIP() << "no file system may be mounted here";
+  }
+  struct Unmount {
+    const std::string& path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const std::string before = Original(8), after = Rewritten(8);
+  const char* const names[] = {"a.c", "b.c", "c.c"};
+  for (const char* name : names) WriteFileBytes(small + "/" + name, before);
+  {
+    // Fills the rest; its name is no source's.
+    const int fill = open((small + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fill, 0);
+    const std::string block(4096, 'f');
+    while (write(fill, block.data(), block.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    close(fill);
+  }
+  const std::string out = dir.PathOf("out");
+  const pid_t pid = Start({small}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ExitStatus(pid), 0);
+  std::vector<std::string> rewritten, left;
+  for (const char* name : names) {
+    const std::string path = small + "/" + name;
+    const std::string now = ReadFileBytes(path);
+    if (now == after) {
+      rewritten.push_back(path);
+    } else {
+      EXPECT_TRUE(now == before) << path;
+      left.push_back(path);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(out), Told([&](Console& told) {
+              told.Banner();
+              told.FileCount(3);
+              for (std::size_t i = 0; i < 3; ++i) {
+                const std::string path = small + "/" + names[i];
+                told.FileIndex(i + 1, path.c_str());
+                for (const std::string& failed : left) {
+                  if (failed == path) told.Unfinished(path.c_str());
+                }
+              }
+              told.RewrittenCount(rewritten.size());
+              for (const std::string& path : rewritten) {
+                told.RewrittenPath(path.c_str());
+              }
+              if (!left.empty()) told.CheckCount(left.size());
+              for (const std::string& path : left)
+                told.Unfinished(path.c_str());
+              told.Prompt();
+            }));
 }
 
 }  // namespace

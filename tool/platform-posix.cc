@@ -3,12 +3,12 @@
 #include <langinfo.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstring>
-#include <initializer_list>
 
 #include "tool/platform.h"
 
@@ -83,25 +83,34 @@ int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
   return done == 1 ? 0 : -1;
 }
 
+std::uint64_t FileSizeLimit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return UINT64_MAX;
+  }
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 namespace {
 
 sigset_t mask_before_hold;
 
 }  // namespace
 
-// The default actions stay; the signals are only held during writes.
-void InstallInterruptHandling() {}
+// The default actions stay, and the signals are only held during writes;
+// but a write past the file-size limit fails with EFBIG instead of raising
+// SIGXFSZ, which would end the run at that file.
+void InstallInterruptHandling() { signal(SIGXFSZ, SIG_IGN); }
 
 // Every signal that can be held is held: any of them (SIGUSR1, SIGPIPE,
 // SIGALRM, SIGXCPU, the real-time ones ...) would otherwise end the process
-// in the middle of a file. SIGKILL and SIGSTOP cannot be held. The signals
-// a fault of the tool's own raises are left alone: held, they would end the
-// process all the same, and a fault is no moment to go on writing.
+// in the middle of a file. SIGKILL and SIGSTOP cannot be held. Those of a
+// fault (SIGSEGV, SIGBUS, SIGABRT ...) are held too, for another program
+// may send them; a real fault of the tool's own, the system delivers all
+// the same.
 void HoldInterrupts() {
   sigset_t held;
   sigfillset(&held);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
-    sigdelset(&held, fault);
   pthread_sigmask(SIG_BLOCK, &held, &mask_before_hold);
 }
 

@@ -137,6 +137,9 @@ std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp) {
                          _O_RDWR, "r+b", stamp);
 }
 
+// Windows sets no limit on the size of a file a process writes.
+std::uint64_t FileSizeLimit() { return UINT64_MAX; }
+
 void InstallInterruptHandling() {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }

@@ -50,15 +50,24 @@ int SeekToOffset(std::FILE* file, std::uint64_t offset);
 int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
                   unsigned char replacement);
 
+// The size a file may not reach by this process's writes: a byte at this
+// offset or past it cannot be written. POSIX: RLIMIT_FSIZE; Windows has no
+// such limit. UINT64_MAX where there is none.
+std::uint64_t FileSizeLimit();
+
 // Interrupts wait for a file being written. Once the first byte of a file
 // is written, that file's rewrite runs to its end before an interrupt takes
 // effect; then the interrupt acts with its usual meaning, and the process
 // ends as it would have. At any other moment interrupts act at once.
-// - POSIX: every signal that can be blocked (SIGINT, SIGTERM, SIGHUP,
-//   SIGQUIT, SIGUSR1, SIGPIPE ...), but for those of a fault, is blocked
-//   from HoldInterrupts() to ReleaseInterrupts(), and one that came
-//   meanwhile is delivered then. Threads of the tool's own block them all
-//   for good, so that a signal for the process always finds this one.
+// - POSIX: every signal but SIGKILL and SIGSTOP (SIGINT, SIGTERM, SIGHUP,
+//   SIGQUIT, SIGUSR1, SIGPIPE ..., and SIGSEGV, SIGBUS, SIGABRT and the
+//   others of a fault, where another program sends them) is blocked from
+//   HoldInterrupts() to ReleaseInterrupts(), and one that came meanwhile is
+//   delivered then; a real fault the system delivers at once all the same.
+//   SIGXFSZ is ignored from InstallInterruptHandling() on, so that a write
+//   past the file-size limit fails instead of ending the process. Threads
+//   of the tool's own block every signal for good, so that a signal for the
+//   process always finds this one.
 // - Windows: a console control handler (Ctrl-C, Ctrl-Break, closing the
 //   window, logoff, shutdown) waits for ReleaseInterrupts(), then lets the
 //   system's default handling end the process; no hold begins after that.

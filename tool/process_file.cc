@@ -29,13 +29,18 @@ bool ReadChunks(FileText& text, bool rewind, Use use) {
   }
 }
 
-// Feeds the whole text, from its start, to reading.Feed(begin, end).
+// Feeds the whole text, from its start, to reading.Feed(begin, end); where
+// hashes is given, it gets the hash of each chunk read.
 template <typename Reading>
-bool FeedWholeFile(FileText& text, Reading& reading) {
-  return ReadChunks(text, true, [&](char* chunk, std::size_t n) {
+bool FeedWholeFile(FileText& text, Reading& reading,
+                   ChunkHashes* hashes = nullptr) {
+  text.RecordHashes(hashes);
+  const bool read = ReadChunks(text, true, [&](char* chunk, std::size_t n) {
     reading.Feed(chunk, chunk + n);
     return true;
   });
+  text.RecordHashes(nullptr);
+  return read;
 }
 
 struct FirstChange {
@@ -88,6 +93,11 @@ struct Decision {
   Action action = kLeave;
   SourceEncoding encoding = SourceEncoding::kUtf8;
   CheckResult refusal = {CheckResult::kSafe, 0};  // and where to look
+  // For a rewrite: the hashes of the chunks its check read, the text the
+  // write pass must find again, and the file offset of the last byte it
+  // replaces.
+  ChunkHashes checked;
+  std::uint64_t last_replaced = 0;
 };
 
 // Reads the file, pass by pass, until it is known what to do with it. False
@@ -104,19 +114,21 @@ bool Decide(FileText& text, Decision* decision) {
   if (clean) return true;
   // The filter's rewrite, if a compiler reads each changed comment as meant.
   RewriteCheck filter_check;
-  if (!FeedWholeFile(text, filter_check)) return false;
+  if (!FeedWholeFile(text, filter_check, &decision->checked)) return false;
   if (filter_check.Finish().outcome == CheckResult::kSafe) {
     decision->action = Decision::kWriteFilterRewrite;
+    decision->last_replaced = text.FileOffsetOf(filter_check.LastChange());
     return true;
   }
   // Else the nesting reading's rewrite, checked the same way.
   decision->encoding = filter_check.Encoding();
   NestingCheck nesting_check(decision->encoding);
-  if (!FeedWholeFile(text, nesting_check)) return false;
+  if (!FeedWholeFile(text, nesting_check, &decision->checked)) return false;
   decision->refusal = nesting_check.Finish();
   if (decision->refusal.outcome == CheckResult::kNothingToChange) return true;
   if (decision->refusal.outcome == CheckResult::kSafe) {
     decision->action = Decision::kWriteNestingRewrite;
+    decision->last_replaced = text.FileOffsetOf(nesting_check.LastChange());
     return true;
   }
   decision->action = Decision::kRefuse;
@@ -147,16 +159,20 @@ bool CountLines(FileText& text, std::uint64_t offset, std::uint64_t* line) {
 // offset: replacements(chunk, size, chunk_offset, replace) calls
 // replace(offset) for each character of the chunk, at that offset in the
 // text, that becomes a space; replace returns false once a replacement has
-// failed, and writes nothing more. Each is written only where the file
-// still holds the character there, so that a file another program changed
-// meanwhile is neither grown nor written past what was read. False when any
-// stream call failed or a character was no longer there. *wrote tells
-// whether any byte was written.
+// failed, and writes nothing more. Each chunk is written only where it
+// hashes as the one checked did, and the file ends where the checked one
+// did; each replacement only where the file still holds the character
+// there, so that a file another program changed meanwhile is neither grown
+// nor written past what was read. False when any stream call failed, a
+// chunk was not the one checked or a character was no longer there. *wrote
+// tells whether any byte was written.
 template <typename Replacements>
 bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                  bool* wrote_any, Replacements replacements) {
+                  const ChunkHashes& checked, bool* wrote_any,
+                  Replacements replacements) {
   std::uint64_t chunk_offset = 0;
   bool written = true;
+  text.ExpectHashes(&checked);
   bool read = ReadChunks(text, true, [&](char* chunk, std::size_t n) {
     bool wrote = false;
     auto replace = [&](std::uint64_t offset) {
@@ -179,14 +195,15 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
     }
     return written;
   });
+  text.ExpectHashes(nullptr);
   return read && written;
 }
 
 bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                        bool* wrote_any) {
+                        const ChunkHashes& checked, bool* wrote_any) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
-      file, ops, text, wrote_any,
+      file, ops, text, checked, wrote_any,
       [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
           auto& replace) {
         filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
@@ -199,13 +216,24 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 // Each replacement is reported at the delimiter's last character, in the
 // chunk that holds it.
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                         SourceEncoding encoding, bool* wrote_any) {
+                         SourceEncoding encoding, const ChunkHashes& checked,
+                         bool* wrote_any) {
   NestingRewrite rewrite(encoding);
   return WriteRewrite(
-      file, ops, text, wrote_any,
+      file, ops, text, checked, wrote_any,
       [&](char* chunk, std::size_t n, std::uint64_t, auto& replace) {
         rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) { replace(at); });
       });
+}
+
+// Writes the rewrite the decision chose, held to the text its check read.
+bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
+                  const Decision& decision, bool* wrote_any) {
+  if (decision.action == Decision::kWriteFilterRewrite) {
+    return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any);
+  }
+  return WriteNestingRewrite(file, ops, text, decision.encoding,
+                             decision.checked, wrote_any);
 }
 
 FileResult Finish(FileResult result, bool closed, const char* path,
@@ -295,15 +323,18 @@ FileResult ProcessFile(const char* open_path, const char* path,
     }
   }
 
+  // A write at or past the file-size limit would fail part way: such a
+  // file is not started.
+  if (decision.last_replaced >= FileSizeLimit()) {
+    return Finish(FileResult::kUnfinished, ops.close(file) == 0, path, console);
+  }
+
   // From the first byte written to the close, an interrupt waits: a file is
   // never left half rewritten. What was printed goes out before the
   // interrupt may end the process.
   HoldInterrupts();
   bool wrote_any = false;
-  const bool written =
-      decision.action == Decision::kWriteFilterRewrite
-          ? WriteFilterRewrite(file, ops, text, &wrote_any)
-          : WriteNestingRewrite(file, ops, text, decision.encoding, &wrote_any);
+  const bool written = WriteDecided(file, ops, text, decision, &wrote_any);
   FileResult result = Finish(!written    ? FileResult::kUnfinished
                              : wrote_any ? FileResult::kRewritten
                                          : FileResult::kDone,

@@ -31,15 +31,18 @@
 // gets the open-failure line: a read-only file that needs nothing is only
 // read, without a word. Where the second open reaches another file, or one
 // whose size or modification time changed since the first, the file is
-// decided again on what the second stream reads. Each replacement is
-// written only where the file still holds the character it replaces, never
-// at or past the file's end.
+// decided again on what the second stream reads. The write pass reads the
+// file again and writes in each chunk only where it hashes as the chunk the
+// check read (FileText) and the file ends where that one did; each
+// replacement only where the file still holds the character it replaces,
+// never at or past the file's end. A file whose last replacement lies at or
+// past the file-size limit (FileSizeLimit) is not started.
 //
-// When a read, a reposition, a write or a close fails, or a character to
-// replace is no longer there, the file is left at once with the unfinished
-// line; the replacements already written stay, each one complete. No byte
-// is written after a failed reposition, and none before the check has
-// passed.
+// When a read, a reposition, a write or a close fails, a chunk is not the
+// one checked, or a character to replace is no longer there, the file is
+// left at once with the unfinished line, and it is not kRewritten; the
+// replacements already written stay, each one complete. No byte is written
+// after a failed reposition, and none before the check has passed.
 enum class FileResult {
   kDone,       // nothing to write, or nothing left to write
   kRewritten,  // written to its end

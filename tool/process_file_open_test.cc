@@ -8,9 +8,14 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
+#include "tests/support/told.h"
+#include "tests/support/utf16.h"
+#include "tool/file_text.h"
 #include "tool/platform.h"
 #include "tool/process_file.h"
 
@@ -25,15 +30,6 @@ const std::string kBanner = "//****\n/* x */ int a;\n";
 // A banner inside a nest: its comment never closes, with the nesting;
 // refused, from line 1.
 const std::string kRefused = "/* old:\n//****\nf(); /* x */\n*/\n";
-
-// What a console prints for the calls made on it.
-template <typename Calls>
-std::string Told(Calls calls) {
-  CapturedOutput output;
-  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
-  calls(console);
-  return output.Bytes();
-}
 
 // Overwrites the file as another program would, in place: the same file,
 // with a modification time of its own.
@@ -190,6 +186,166 @@ TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
 }
 
 #endif  // _WIN32
+
+// Another program changes a file the tool has decided to rewrite: between
+// the two opens, before the write pass reads anything, or between two of
+// its chunks. The write pass writes only in chunks that read as the ones
+// checked, up to the first that does not: the file then holds the other
+// program's bytes and the replacements of the chunks before, and gets the
+// unfinished line. Where the change shows in the file's size or
+// modification time before the second open, the file is decided again on
+// what it holds then, as a run on that text would.
+TEST_F(ProcessFileOpenTest, WritesOnlyTheTextItChecked) {
+  constexpr std::size_t kChunk = FileText::kChunkSize;
+  constexpr std::size_t kUnit = 1024;
+  std::string unit = "/* outer /* inner */ outer */\n";
+  unit += std::string(kUnit - unit.size() - 1, 'x') + "\n";
+  std::string whole_text, whole_mended;
+  for (std::size_t i = 0; i < 3 * kChunk / kUnit; ++i) whole_text += unit;
+  whole_mended = whole_text;
+  for (std::size_t base = 0; base < whole_text.size(); base += kUnit) {
+    whole_mended[base + 10] = ' ';
+    whole_mended[base + 19] = ' ';
+  }
+  enum Moment { kBetweenOpens, kBeforeWrites, kBetweenChunks };
+  const char* const kMomentNames[] = {"between the opens",
+                                      "before the write pass",
+                                      "between two chunks of the write pass"};
+  struct Change {
+    const char* name;
+    // The file's new bytes, from what it holds and the text offset of a
+    // unit that lies in its second chunk; in the file's form.
+    std::function<std::string(std::string, std::size_t, SourceForm)> make;
+    bool keeps_time;
+  };
+  auto units = [](const std::string& ascii, SourceForm form) {
+    return InForm(ascii, form).substr(TextStart(form));
+  };
+  auto at = [](std::size_t text_offset, SourceForm form) {
+    return form == SourceForm::kBytes ? text_offset : 2 + 2 * text_offset;
+  };
+  // Another program's text over the file's, at an offset in the unit.
+  auto over = [&](std::size_t in_unit, const std::string& piece) {
+    return [=](std::string file, std::size_t unit_at, SourceForm form) {
+      const std::string bytes = units(piece, form);
+      return file.replace(at(unit_at + in_unit, form), bytes.size(), bytes);
+    };
+  };
+  const Change changes[] = {
+      // What the tool once wrote over as a nest of its own.
+      {"a string holding a nest, of the same length, over text",
+       over(100, "s = \"/* a /* b */ c */\";"), false},
+      {"an opener turned into /+", over(10, "+"), false},
+      {"cut short",
+       [&](std::string file, std::size_t unit_at, SourceForm form) {
+         return file.substr(0, at(unit_at + 500, form));
+       },
+       false},
+      {"grown by a nest",
+       [&](std::string file, std::size_t, SourceForm form) {
+         return file + units("/* a /* b */ c */\n", form);
+       },
+       false},
+      {"a byte of text, keeping the size and the time", over(200, "y"), true},
+  };
+  std::vector<Moment> moments = {kBetweenOpens};
+#ifndef _WIN32
+  // On Windows no other program can write while the tool's stream for
+  // writing is open: it shares reading alone.
+  moments.insert(moments.end(), {kBeforeWrites, kBetweenChunks});
+#endif
+  // Files of two chunks and a half, and of three whole chunks, where the
+  // read that finds the end finds no byte.
+  for (auto [form, whole] : {std::pair(SourceForm::kBytes, false),
+                             std::pair(SourceForm::kBytes, true),
+                             std::pair(SourceForm::kUtf16LittleEndian, false),
+                             std::pair(SourceForm::kUtf16LittleEndian, true),
+                             std::pair(SourceForm::kUtf16BigEndian, true)}) {
+    const std::size_t size =
+        !whole ? 5 * kChunk / 2
+               : (3 * kChunk - TextStart(form)) / (at(1, form) - at(0, form));
+    const std::string before = InForm(whole_text.substr(0, size), form);
+    const std::string after = InForm(whole_mended.substr(0, size), form);
+    ASSERT_EQ(before.size() % kChunk == 0, whole);
+    // The first unit whose bytes all lie in the file's second chunk.
+    const std::size_t second_chunk_unit =
+        ((kChunk - TextStart(form)) / (at(1, form) - at(0, form)) / kUnit + 1) *
+        kUnit;
+    for (Moment moment : moments) {
+      for (const Change& change : changes) {
+        SCOPED_TRACE(std::string(change.name) + ", " + kMomentNames[moment] +
+                     ", " + NameOf(form) + (whole ? ", whole chunks" : ""));
+        const std::string changed =
+            change.make(before, second_chunk_unit, form);
+        ASSERT_GE(at(second_chunk_unit, form), kChunk);
+        FileResult result;
+        std::string expected, told;
+        if (moment == kBetweenOpens && !change.keeps_time) {
+          // Decided again: as a run on the changed file.
+          WriteFileBytes(path, changed);
+          CapturedOutput output;
+          Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+          result = ProcessFile(path.c_str(), console);
+          expected = ReadFileBytes(path);
+          told = output.Bytes();
+        } else {
+          // The replacements of the chunks before the first that differs.
+          std::size_t differs = 0;
+          while (differs < before.size() && differs < changed.size() &&
+                 before[differs] == changed[differs]) {
+            ++differs;
+          }
+          const std::size_t written = differs / kChunk * kChunk;
+          ASSERT_GE(written, kChunk);
+          result = FileResult::kUnfinished;
+          expected = after.substr(0, written) + changed.substr(written);
+          told =
+              Told([&](Console& console) { console.Unfinished(path.c_str()); });
+        }
+
+        WriteFileBytes(path, before);
+        // A time the file keeps as it is set: on Windows (Wine) one in
+        // units of 100 ns.
+        fs::last_write_time(fs::u8path(path),
+                            fs::last_write_time(fs::u8path(path)));
+        probe = Probe();
+        auto apply = [&] {
+          const auto time = fs::last_write_time(fs::u8path(path));
+          // What it holds now, with the replacements made so far.
+          const std::string now = ReadFileBytes(path);
+          const std::string bytes = change.make(now, second_chunk_unit, form);
+          {
+            std::ofstream out(fs::u8path(path),
+                              std::ios::binary | std::ios::in);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+          }
+          if (bytes.size() < now.size()) {
+            fs::resize_file(fs::u8path(path), bytes.size());
+          }
+          fs::last_write_time(
+              fs::u8path(path),
+              change.keeps_time ? time : time + std::chrono::hours(1));
+        };
+        probe.after_close = [&](int close) {
+          if (close == 0 && moment == kBetweenOpens) apply();
+        };
+        int update_reads = 0;
+        probe.before_read = [&](int) {
+          if (probe.closes != 1) return;  // not the stream opened for update
+          if (update_reads++ == (moment == kBeforeWrites ? 0 : 1) &&
+              moment != kBetweenOpens) {
+            apply();
+          }
+        };
+        CapturedOutput output;
+        Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+        EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps), result);
+        EXPECT_TRUE(ReadFileBytes(path) == expected);
+        EXPECT_EQ(output.Bytes(), told);
+      }
+    }
+  }
+}
 
 // A read-only file is read: one that needs nothing goes through without a
 // word, a refusal is told as ever, and only one with a change to write gets

@@ -83,13 +83,15 @@ class FolderRunTest : public ::testing::Test {
            u8"終わったよ。なんか押して\t";
   }
   // A folder run's summary: the files rewritten, then the lines to check.
+  // files: how many the lines to check name, one each unless told.
   static std::string Summary(const std::vector<std::string>& rewritten,
-                             const std::vector<std::string>& to_check = {}) {
+                             const std::vector<std::string>& to_check = {},
+                             std::size_t files = 0) {
     std::string summary =
         std::to_string(rewritten.size()) + u8"個のファイルを書き換えました。\n";
     for (const std::string& path : rewritten) summary += "  " + path + "\n";
     if (to_check.empty()) return summary;
-    summary += std::to_string(to_check.size()) +
+    summary += std::to_string(files != 0 ? files : to_check.size()) +
                u8"個のファイルを確認してください。\n";
     for (const std::string& line : to_check) summary += line;
     return summary;
@@ -278,9 +280,10 @@ TEST_F(FolderRunTest, PrintsNoSummaryWithoutAFolder) {
   EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
 }
 
-// A file whose writes fail is no file rewritten: it is listed once, with
-// its unfinished line, among the lines to check; a file with two lines of
-// its own has both listed.
+// A file whose writes fail (a full disk, a failing one) is no file
+// rewritten: it is listed once, with its unfinished line, among the lines
+// to check, and the run goes on; a file with two lines of its own has both
+// listed, and counts once.
 TEST_F(FolderRunTest, ListsAFileNotProcessedToItsEndAmongTheLinesToCheck) {
   File("src/a.c");
   File("src/b.c");
@@ -292,10 +295,11 @@ TEST_F(FolderRunTest, ListsAFileNotProcessedToItsEndAmongTheLinesToCheck) {
                     c = Shown("src/c.c");
   EXPECT_EQ(
       Run({"src"}, RealFolderOps(), kProbeOps),
-      Printed(Index(1, a) + Index(2, b) + Unfinished(b) + Index(3, c) +
-                  NeverCloses(c, 2) + Unfinished(c),
-              3,
-              Summary({a}, {Unfinished(b), NeverCloses(c, 2), Unfinished(c)})));
+      Printed(
+          Index(1, a) + Index(2, b) + Unfinished(b) + Index(3, c) +
+              NeverCloses(c, 2) + Unfinished(c),
+          3,
+          Summary({a}, {Unfinished(b), NeverCloses(c, 2), Unfinished(c)}, 2)));
   EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
   EXPECT_EQ(ReadFileBytes(Path("src/b.c")), kNest);
 }

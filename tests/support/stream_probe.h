@@ -14,8 +14,10 @@ struct Probe {
   // The call, counted from 0, of each kind that fails; -1 for none.
   int fail_read_at = -1, fail_seek_at = -1, fail_write_at = -1;
   int fail_close_at = -1;
-  // Called with the replacement's count from 0 before it is made, and with
-  // the close's count from 0 after the stream is closed.
+  // Called with the read's count from 0 before it is made, with the
+  // replacement's count from 0 before it is made, and with the close's
+  // count from 0 after the stream is closed.
+  std::function<void(int)> before_read;
   std::function<void(int)> before_replace;
   std::function<void(int)> after_close;
 };
@@ -28,6 +30,7 @@ inline Probe FailingAt(int Probe::*call, int at) {
 }
 
 inline std::size_t ProbeRead(char* buffer, std::size_t size, std::FILE* file) {
+  if (probe.before_read) probe.before_read(probe.reads);
   if (probe.reads++ == probe.fail_read_at) return 0;
   return RealStreamOps().read(buffer, size, file);
 }
