@@ -166,6 +166,12 @@ class CompilerCommentReader {
 
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
+  // What GCC lets stand between a backslash and a line end and still
+  // splices: spaces, tabs, form feeds, vertical tabs and NUL bytes.
+  static bool IsSpliceBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
+  }
+
  private:
   // The walk over 64-byte blocks behind Read(), classified by Classes. It
   // reads the state and moves it only through Step() and the named moves
@@ -231,11 +237,6 @@ class CompilerCommentReader {
     return c == 'e' || c == 'E' || c == 'p' || c == 'P';
   }
   static bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
-  // What GCC lets stand between a backslash and a line end and still
-  // splices: spaces, tabs, form feeds, vertical tabs and NUL bytes.
-  static bool IsSpliceBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
-  }
   static bool IsLead(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
   }
