@@ -365,8 +365,7 @@ DisabledCodeReading::Outcome DisabledCodeReading::Raw(Thread& t,
     t.mode = kCode;
     t.word = false;
     t.after_star = false;
-    t.raw_prefix = kNoPrefix;
-    t.directive = kLineBegun;
+    t.raw_prefix = kNoPrefix;  // a define line goes on through it
   }
   return kGoesOn;
 }

@@ -61,6 +61,8 @@ class DisabledCodeReading {
   bool EndsAt(std::uint64_t slash) const;
   // Whether it is known to end, at some "*/".
   bool Ended() const { return count == 1 && threads[0].mode == kEnded; }
+  // Once it has ended: the '/' of that "*/".
+  std::uint64_t End() const { return threads[0].slash; }
   bool EndsElsewhereThan(std::uint64_t slash) const;
   // Whether the same bytes from here on would bring both to the same end.
   bool ReadsOnAlike(const DisabledCodeReading& other) const;
