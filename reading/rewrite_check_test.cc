@@ -135,7 +135,7 @@ std::string RandomText(std::mt19937& random) {
       // The idioms of disabled code, and what reads it as code.
       "// f(); /* x */\n", "\"/*-- a --*/\"", "'*/'", "R\"(\"*/\")\"",
       "\n#define E */\n", "\n#if 0\n", "\n#endif\n", "/* see /* below */",
-      "int k;"};
+      "int k;", "R\"a b", "// c"};
   return RandomPieces(random, kPieces, 40);
 }
 

@@ -97,8 +97,9 @@ inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
 
 // Whether, in the text as it stands, a changed comment's closer inside a
 // literal cut off meets the rewritten text where that literal ends: the
-// rewritten text opens, from the closer on, no comment or literal that
-// reads on past that place. A literal the end of the text cuts off ends
+// rewritten text opens, from the closer on, no comment (a "//" one too,
+// where a raw string's quote ends the literal) or literal that reads on
+// past that place. A literal the end of the text cuts off ends
 // with it.
 inline bool MeetsAtTheCut(const std::string& text,
                           const reading_model::Reading& as_it_stands,
@@ -110,10 +111,13 @@ inline bool MeetsAtTheCut(const std::string& text,
       continue;
     }
     const std::uint64_t place = literal.end + 1;
-    for (const Comment& comment : rewritten.comments) {
-      if (comment.open > close && comment.open < place &&
-          (comment.close == kToTheEnd || comment.close >= place)) {
-        return false;
+    for (const auto* comments :
+         {&rewritten.comments, &rewritten.line_comments}) {
+      for (const Comment& comment : *comments) {
+        if (comment.open > close && comment.open < place &&
+            (comment.close == kToTheEnd || comment.close >= place)) {
+          return false;
+        }
       }
     }
     for (const reading_model::Literal& other : rewritten.literals) {
