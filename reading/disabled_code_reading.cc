@@ -150,8 +150,7 @@ void DisabledCodeReading::Byte(unsigned char b, std::uint64_t offset) {
         count = i + 1;  // the quotes after it were nothing after all
         return;
       case kDropped:  // never the last: that one reads no literal
-        for (int k = i; k + 1 < count; ++k) threads[k] = threads[k + 1];
-        --count;
+        Drop(i);
         break;
       case kForks: {
         // Only the last thread reads code. Its copy takes the quote as
@@ -370,6 +369,38 @@ DisabledCodeReading::Outcome DisabledCodeReading::Raw(Thread& t,
   return kGoesOn;
 }
 
+// A line's start up to a directive's name, and the letters of the name:
+// whether c went there. A character that ends the name is left to the
+// caller.
+bool DisabledCodeReading::SpellsName(Thread& t, int c) {
+  switch (t.directive) {
+    case kLineStart:
+      if (c == '#') {
+        t.directive = kHash;
+      } else if (!IsBlank(c)) {
+        t.directive = kLineBegun;
+      }
+      return true;
+    case kHash:
+      if (IsLetter(c)) {
+        t.directive = kName;
+        std::memset(t.name, 0, kMaxName);
+        t.name[0] = static_cast<char>(c);
+        t.name_size = 1;
+      } else if (!IsBlank(c)) {
+        t.directive = kLineBegun;
+      }
+      return true;
+    case kName:
+      if (!IsLetter(c)) return false;
+      if (t.name_size < kMaxName) t.name[t.name_size] = static_cast<char>(c);
+      if (t.name_size <= kMaxName) ++t.name_size;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // How far a line spells a directive, character by character in code.
 void DisabledCodeReading::Directives(Thread& t, int c) {
   if (IsLineEnd(c)) {
@@ -380,30 +411,9 @@ void DisabledCodeReading::Directives(Thread& t, int c) {
     t.directive = kLineStart;
     return;
   }
+  if (SpellsName(t, c)) return;
   switch (t.directive) {
-    case kLineStart:
-      if (c == '#') {
-        t.directive = kHash;
-      } else if (!IsBlank(c)) {
-        t.directive = kLineBegun;
-      }
-      return;
-    case kHash:
-      if (IsLetter(c)) {
-        t.directive = kName;
-        t.name_size = 0;
-        std::memset(t.name, 0, kMaxName);
-        t.name[t.name_size++] = static_cast<char>(c);
-      } else if (!IsBlank(c)) {
-        t.directive = kLineBegun;
-      }
-      return;
     case kName:
-      if (IsLetter(c)) {
-        if (t.name_size < kMaxName) t.name[t.name_size] = static_cast<char>(c);
-        if (t.name_size <= kMaxName) ++t.name_size;
-        return;
-      }
       EndName(t, c);
       return;
     case kIfCondition:
@@ -471,31 +481,13 @@ DisabledCodeReading::Outcome DisabledCodeReading::Skipped(
     t.directive = kLineStart;
     return kGoesOn;
   }
-  switch (t.directive) {
-    case kLineStart:
-      if (c == '#') {
-        t.directive = kHash;
-      } else if (!IsBlank(c)) {
-        t.directive = kLineBegun;
-      }
-      return kGoesOn;
-    case kHash:
-      if (IsLetter(c)) {
-        t.directive = kName;
-        t.name_size = 1;
-        std::memset(t.name, 0, kMaxName);
-        t.name[0] = static_cast<char>(c);
-      } else if (!IsBlank(c)) {
-        t.directive = kLineBegun;
-      }
-      return kGoesOn;
-    case kName:
-      if (t.name_size < kMaxName) t.name[t.name_size] = static_cast<char>(c);
-      if (t.name_size <= kMaxName) ++t.name_size;
-      return kGoesOn;
-    default:
-      return kGoesOn;
-  }
+  SpellsName(t, c);
+  return kGoesOn;
+}
+
+void DisabledCodeReading::Drop(int index) {
+  for (int k = index; k + 1 < count; ++k) threads[k] = threads[k + 1];
+  --count;
 }
 
 void DisabledCodeReading::EndText() {
@@ -504,14 +496,12 @@ void DisabledCodeReading::EndText() {
     if (t.mode != kEnded && t.backslash_held) {
       t.backslash_held = false;
       if (Lex(t, '\\', read_to - 1) == kDropped) {
-        for (int k = i; k + 1 < count; ++k) threads[k] = threads[k + 1];
-        --count;
+        Drop(i);
         continue;
       }
     }
     if (t.InLiteral() && i + 1 < count) {  // the end cuts it off
-      for (int k = i; k + 1 < count; ++k) threads[k] = threads[k + 1];
-      --count;
+      Drop(i);
       continue;
     }
     if (t.mode == kSlash && t.slash_after_star && t.directive != kDefineLine) {

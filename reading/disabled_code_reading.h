@@ -138,9 +138,12 @@ class DisabledCodeReading {
   Outcome Code(Thread& t, int c, std::uint64_t offset);
   Outcome Raw(Thread& t, unsigned char b);
   void Directives(Thread& t, int c);
+  bool SpellsName(Thread& t, int c);
   void EndName(Thread& t, int c);
   Outcome Skipped(Thread& t, int c, std::uint64_t offset);
   bool StringOpenBefore(int index) const;
+  // Takes the thread at index out: its literal is not one after all.
+  void Drop(int index);
 
   SourceEncoding encoding;
   std::uint64_t start;
