@@ -7,11 +7,11 @@
 // each changed comment as one comment, opening and closing where the
 // rewrite's does; each closes where the file as it stands showed a "*/"
 // that closes nothing or a cut-off literal, after which the result opens
-// nothing that reads on past that literal's end; and the result reads clean but
-// for literals the file as it stands cuts off at the same offsets, with no
-// backslash that GCC and MSVC read apart. The file the tool writes did not
-// read clean, and the readings behind the decision, over ranges cut the
-// same way, give what their plain forms give.
+// nothing that reads on past that literal's end; and the result reads
+// clean but for literals the file as it stands cuts off at the same
+// offsets, with no backslash that GCC and MSVC read apart. The file the tool
+// writes did not read clean, and the readings behind the decision, over ranges
+// cut the same way, give what their plain forms give.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,9 +63,8 @@ bool ReadAsMeant(const std::vector<reading_model::Comment>& rewrite,
 // changed comment closes where the text as it stands shows a "*/" in code
 // that closes nothing or a cut-off literal around it, after which the
 // written text opens nothing that reads on past that literal's end; the
-// written text
-// reads clean but for literals cut off at the same offsets as before, and
-// holds no backslash that GCC and MSVC read apart.
+// written text reads clean but for literals cut off at the same offsets as
+// before, and holds no backslash that GCC and MSVC read apart.
 bool MendsOnlyTheNest(const std::vector<reading_model::Comment>& rewrite,
                       const std::string& text, const std::string& written,
                       SourceEncoding encoding) {

@@ -14,7 +14,10 @@ enum RawPrefix : std::uint8_t {
 };
 
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+// What may stand around a directive's '#' and name.
+bool IsDirectiveBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
 bool IsLetter(int c) { return c >= 'a' && c <= 'z'; }
 bool IsWordChar(int c) {
   return c == kWide || c == '$' || c == '_' || (c >= '0' && c <= '9') ||
@@ -377,7 +380,7 @@ bool DisabledCodeReading::SpellsName(Thread& t, int c) {
     case kLineStart:
       if (c == '#') {
         t.directive = kHash;
-      } else if (!IsBlank(c)) {
+      } else if (!IsDirectiveBlank(c)) {
         t.directive = kLineBegun;
       }
       return true;
@@ -387,7 +390,7 @@ bool DisabledCodeReading::SpellsName(Thread& t, int c) {
         std::memset(t.name, 0, kMaxName);
         t.name[0] = static_cast<char>(c);
         t.name_size = 1;
-      } else if (!IsBlank(c)) {
+      } else if (!IsDirectiveBlank(c)) {
         t.directive = kLineBegun;
       }
       return true;
@@ -419,12 +422,12 @@ void DisabledCodeReading::Directives(Thread& t, int c) {
     case kIfCondition:
       if (c == '0') {
         t.directive = kIfZero;
-      } else if (!IsBlank(c)) {
+      } else if (!IsDirectiveBlank(c)) {
         t.directive = kLineBegun;
       }
       return;
     case kIfZero:
-      if (IsBlank(c)) {
+      if (IsDirectiveBlank(c)) {
         t.mode = kSkipped;
         t.skip_depth = 0;
         t.directive = kLineBegun;
@@ -446,7 +449,7 @@ void DisabledCodeReading::EndName(Thread& t, int c) {
   for (const char* word : kTokenLines) {
     if (NameIs(t.name, t.name_size, word)) t.directive = kDefineLine;
   }
-  if (NameIs(t.name, t.name_size, "if") && IsBlank(c)) {
+  if (NameIs(t.name, t.name_size, "if") && IsDirectiveBlank(c)) {
     t.directive = kIfCondition;
   }
 }
