@@ -31,7 +31,7 @@ void CommentComparison::StartChunk(const char* begin, const char* end,
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
   RewrittenEvents events(this);
   auto on_text = [this](const char* from, const char* upto) {
-    ReadTextAsItStands(from, upto);
+    if (!explanations.empty()) ReadTextAsItStands(from, upto);
   };
   // The text as it stands finds where a literal holding a changed
   // comment's closer ends before the rewritten text's reading passes it,
@@ -60,7 +60,7 @@ void CommentComparison::ReadTo(const char* to, bool may_meet) {
 void CommentComparison::ReadOriginalTo(const char* to) {
   OriginalEvents events(this);
   auto on_text = [this](const char* from, const char* upto) {
-    ReadTextAsItStands(from, upto);
+    if (!explanations.empty()) ReadTextAsItStands(from, upto);
   };
   while (cut.on && readings.OriginalTo() < to) {
     readings.ReadOriginalByte(events, on_text);
@@ -71,7 +71,6 @@ void CommentComparison::ReadOriginalTo(const char* to) {
 }
 
 void CommentComparison::ReadTextAsItStands(const char* from, const char* to) {
-  if (explanations.empty()) return;
   const std::uint64_t offset = readings.OffsetOf(from);
   for (Explanation& e : explanations) e.reading.Read(from, to, offset);
   CheckExplanations();

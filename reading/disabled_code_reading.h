@@ -133,7 +133,6 @@ class DisabledCodeReading {
 
   void Byte(unsigned char b, std::uint64_t offset);
   Outcome Step(Thread& t, unsigned char b, std::uint64_t offset);
-  Outcome Character(Thread& t, int c, std::uint64_t offset);
   Outcome Lex(Thread& t, int c, std::uint64_t offset);
   Outcome Code(Thread& t, int c, std::uint64_t offset);
   Outcome Raw(Thread& t, unsigned char b);
