@@ -171,15 +171,15 @@ void CommentComparison::Changing(const char* where) {
 
 void CommentComparison::OuterClosed(const char* slash) {
   const std::uint64_t close = readings.OffsetOf(slash);
-  if (outer.changed) {
-    for (Explanation& e : explanations) {
-      if (e.key == outer.start) e.close = close;
-    }
-  }
   // At a changed comment's closer the readings stand apart: the text as it
   // stands shows no comment closing here (rule 2).
   ReadTo(slash + 1, !outer.changed);
   if (outer.changed) {
+    // Also those of comments opened in the bytes just read: none can have
+    // ended at the closer yet, before the byte after it.
+    for (Explanation& e : explanations) {
+      if (e.key == outer.start) e.close = close;
+    }
     CheckOneComment(close);
     CheckClosesWhereTheBuildBroke(close);
   }

@@ -84,6 +84,8 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
       {"a string hides a closer after a stray opener",
        "/* see /* below */\nint keep;\n/*\nputs(\"*/\");\n/* note */\n*/\n",
        kDiffer, 29},
+      {"a comment that only a splice opens ends at the closer",
+       "/* a /* b */ x;\n/\\\n* c */\n", kDiffer, 16},
       // Pairs inside one line comment or literal.
       {"a pair in a line comment",
        "/*\nint a; /* old */\n// f(); /* no longer needed */\n*/\nint y;\n",
@@ -135,7 +137,7 @@ std::string RandomText(std::mt19937& random) {
       // The idioms of disabled code, and what reads it as code.
       "// f(); /* x */\n", "\"/*-- a --*/\"", "'*/'", "R\"(\"*/\")\"",
       "\n#define E */\n", "\n#if 0\n", "\n#endif\n", "/* see /* below */",
-      "int k;", "R\"a b", "// c"};
+      "int k;", "R\"a b", "// c", "/\\\n*"};
   return RandomPieces(random, kPieces, 40);
 }
 
