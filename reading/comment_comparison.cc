@@ -390,14 +390,14 @@ void CommentComparison::CheckExplanations() {
                            : e.reading.Ended()) {
       continue;
     }
-    // One that reads on as an earlier one of the same comment ends where
-    // it does: the earlier one names the line.
-    bool alike = false;
-    for (std::size_t k = 0; k < kept && !alike; ++k) {
-      alike = explanations[k].key == e.key &&
-              explanations[k].reading.ReadsOnAlike(e.reading);
+    // One that reads on as the one before it, of the same comment, ends
+    // where that one does, which names the line first: it changes nothing.
+    // Those that come to the same state go one by one, each beside the
+    // next, at a cost that grows with their number only.
+    if (kept != 0 && explanations[kept - 1].key == e.key &&
+        explanations[kept - 1].reading.ReadsOnAlike(e.reading)) {
+      continue;
     }
-    if (alike) continue;
     if (kept != i) explanations[kept] = e;
     ++kept;
   }

@@ -133,12 +133,48 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
       read_to > begin_offset
           ? begin + static_cast<std::ptrdiff_t>(read_to - begin_offset)
           : begin;
-  for (; p != end; ++p) {
-    if (count == 1 && threads[0].mode == kEnded) break;
+  const char* passed_to = p;  // bytes up to here are stepped, one by one
+  while (p != end) {
+    if (count == 1 && p >= passed_to) {
+      if (threads[0].mode == kEnded) break;
+      p = PassOver(threads[0], p, end, &passed_to);
+      if (p == end) break;
+    }
     Byte(static_cast<unsigned char>(*p),
          begin_offset + static_cast<std::uint64_t>(p - begin));
+    ++p;
   }
   read_to = end_offset;
+}
+
+// Where a lone thread stands in a comment, a line comment or a skipped
+// group, most bytes change nothing: a comment waits for a '*' (never a
+// trail byte of a pair), the others for a line end. Returns the first byte
+// that the thread must read, and in *step_to where it may look ahead
+// again. Before a line end, or the end of the range, the bytes from a byte
+// below 0x40 other than a backslash on are read: after such a byte no
+// character is part way, and the bytes after it may splice or pair.
+const char* DisabledCodeReading::PassOver(const Thread& t, const char* p,
+                                          const char* end,
+                                          const char** step_to) const {
+  *step_to = p;
+  if (t.trail_may_follow || t.backslash_held || t.after_spliced_cr) return p;
+  if (t.mode == kComment) {
+    const void* star = std::memchr(p, '*', static_cast<std::size_t>(end - p));
+    return star != nullptr ? static_cast<const char*>(star) : end;
+  }
+  if (t.mode != kLine && !(t.mode == kSkipped && t.directive == kLineBegun)) {
+    return p;
+  }
+  const char* q = p;
+  while (q != end && *q != '\n' && *q != '\r') ++q;
+  const char* from = q;
+  while (from != p &&
+         (static_cast<unsigned char>(from[-1]) >= 0x40 || from[-1] == '\\')) {
+    --from;
+  }
+  *step_to = q;
+  return from;
 }
 
 void DisabledCodeReading::Byte(unsigned char b, std::uint64_t offset) {

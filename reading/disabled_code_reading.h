@@ -132,6 +132,8 @@ class DisabledCodeReading {
   enum Outcome { kGoesOn, kClosedLiteral, kDropped, kForks };
 
   void Byte(unsigned char b, std::uint64_t offset);
+  const char* PassOver(const Thread& t, const char* p, const char* end,
+                       const char** step_to) const;
   Outcome Step(Thread& t, unsigned char b, std::uint64_t offset);
   Outcome Lex(Thread& t, int c, std::uint64_t offset);
   Outcome Code(Thread& t, int c, std::uint64_t offset);
