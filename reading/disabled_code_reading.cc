@@ -136,9 +136,12 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
   const char* passed_to = p;  // bytes up to here are stepped, one by one
   while (p != end) {
     if (count == 1 && p >= passed_to) {
-      if (threads[0].mode == kEnded) break;
-      p = PassOver(threads[0], p, end, &passed_to);
-      if (p == end) break;
+      const Mode mode = threads[0].mode;
+      if (mode == kEnded) break;
+      if (mode == kComment || mode == kLine || mode == kSkipped) {
+        p = PassOver(threads[0], p, end, &passed_to);
+        if (p == end) break;
+      }
     }
     Byte(static_cast<unsigned char>(*p),
          begin_offset + static_cast<std::uint64_t>(p - begin));
