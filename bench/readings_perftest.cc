@@ -159,6 +159,9 @@ void BM_CheckTypical(benchmark::State& state) {
   WholeCheck(state, TypicalText());
 }
 void BM_CheckDense(benchmark::State& state) { WholeCheck(state, DenseText()); }
+void BM_CheckDisabledCode(benchmark::State& state) {
+  WholeCheck(state, DisabledCodeText());
+}
 void BM_CheckDenseShiftJis(benchmark::State& state) {
   WholeCheck(state, DenseShiftJisText());
 }
@@ -172,6 +175,9 @@ void BM_NestingCheckTypical(benchmark::State& state) {
 }
 void BM_NestingCheckDense(benchmark::State& state) {
   NestingWholeCheck(state, DenseText());
+}
+void BM_NestingCheckDisabledCode(benchmark::State& state) {
+  NestingWholeCheck(state, DisabledCodeText());
 }
 void BM_NestingRewriteTypical(benchmark::State& state) {
   Nesting(state, TypicalText());
@@ -203,11 +209,13 @@ BENCHMARK(BM_ReadingDense);
 BENCHMARK(BM_ReadingByteByByteTypical);
 BENCHMARK(BM_CheckTypical);
 BENCHMARK(BM_CheckDense);
+BENCHMARK(BM_CheckDisabledCode);
 BENCHMARK(BM_CheckDenseShiftJis);
 BENCHMARK(BM_CleanTypical);
 BENCHMARK(BM_CleanDenseShiftJis);
 BENCHMARK(BM_NestingCheckTypical);
 BENCHMARK(BM_NestingCheckDense);
+BENCHMARK(BM_NestingCheckDisabledCode);
 BENCHMARK(BM_NestingRewriteTypical);
 BENCHMARK(BM_NestingRewriteDense);
 BENCHMARK(BM_InnermostOpenerTypical);

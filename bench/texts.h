@@ -48,6 +48,22 @@ inline const std::string& DenseText() {
   return text;
 }
 
+// A disabled function in every KiB, whose comments of its own the check
+// reads as the code they once were.
+inline const std::string& DisabledCodeText() {
+  static const std::string text = [] {
+    std::string unit =
+        "int live;\n/* old:\nint f(int a) { /* check */ return a; /* fast */ "
+        "}\n"
+        "// f(); /* no longer needed */\nputs(\"done\"); /* done */\n*/\n";
+    unit += std::string(1024 - unit.size() - 1, 'x') + "\n";
+    std::string out;
+    while (out.size() < kTextSize) out += unit;
+    return out;
+  }();
+  return text;
+}
+
 // One function of a vendor SDK in the banner style, CR LF line ends: a
 // //**** banner before it, //! doc lines, rules of '*', a few lines of code
 // with casts, '*', strings and character constants. The filter would change
@@ -56,18 +72,23 @@ inline std::string BannerStyleFunction(unsigned number) {
   const std::string n = std::to_string(number);
   return "//**********************************************************"
          "*******************\r\n"
-         "//! \\brief Returns the status of channel " + n + ".\r\n"
+         "//! \\brief Returns the status of channel " +
+         n +
+         ".\r\n"
          "//!\r\n"
          "//! \\param base     the peripheral's base address\r\n"
          "//! \\param channel  the channel number, 0 to 15\r\n"
          "//! \\return the status register masked to the channel's bit\r\n"
          "//**********************************************************"
          "*******************\r\n"
-         "uint32_t ADC_GetStatus" + n + "(uint32_t base, uint8_t channel)\r\n"
+         "uint32_t ADC_GetStatus" +
+         n +
+         "(uint32_t base, uint8_t channel)\r\n"
          "{\r\n"
          "    if (channel > 15u) { puts(\"bad channel\"); return 0u; }\r\n"
          "    char sep = ',';  // between fields\r\n"
-         "    return (*(volatile uint32_t *)(base + 0x10u)) & (1u << channel);\r\n"
+         "    return (*(volatile uint32_t *)(base + 0x10u)) & (1u << "
+         "channel);\r\n"
          "}\r\n"
          "\r\n";
 }

@@ -6,11 +6,12 @@
 // rewrite mends only the nest: a C compiler's reading of the result has
 // each changed comment as one comment, opening and closing where the
 // rewrite's does; each closes where the file as it stands showed a "*/"
-// that closes nothing or a cut-off literal; and the result reads clean but
-// for literals the file as it stands cuts off at the same offsets, with no
-// backslash that GCC and MSVC read apart. The file the tool writes did not
-// read clean, and the readings behind the decision, over ranges cut the
-// same way, give what their plain forms give.
+// that closes nothing or a cut-off literal, after which the result opens
+// nothing that reads on past that literal's end; and the result reads
+// clean but for literals the file as it stands cuts off at the same
+// offsets, with no backslash that GCC and MSVC read apart. The file the tool
+// writes did not read clean, and the readings behind the decision, over ranges
+// cut the same way, give what their plain forms give.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,9 +61,10 @@ bool ReadAsMeant(const std::vector<reading_model::Comment>& rewrite,
 
 // Whether a written rewrite mends only where a nest broke the build: each
 // changed comment closes where the text as it stands shows a "*/" in code
-// that closes nothing or a cut-off literal around it; the written text
-// reads clean but for literals cut off at the same offsets as before, and
-// holds no backslash that GCC and MSVC read apart.
+// that closes nothing or a cut-off literal around it, after which the
+// written text opens nothing that reads on past that literal's end; the
+// written text reads clean but for literals cut off at the same offsets as
+// before, and holds no backslash that GCC and MSVC read apart.
 bool MendsOnlyTheNest(const std::vector<reading_model::Comment>& rewrite,
                       const std::string& text, const std::string& written,
                       SourceEncoding encoding) {
@@ -86,6 +88,12 @@ bool MendsOnlyTheNest(const std::vector<reading_model::Comment>& rewrite,
                          comment.close < literal.end);
     }
     if (!broke_here) return false;
+    // Inside a cut-off literal, nothing opened after the closer reads on
+    // past where that literal ends.
+    if (!rewrite_check_model::MeetsAtTheCut(text, before, after,
+                                            comment.close)) {
+      return false;
+    }
   }
   if (!after.stray_closers.empty() || after.comment_open_at_end ||
       !after.blank_splices.empty()) {

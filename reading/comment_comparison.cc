@@ -2,87 +2,87 @@
 
 namespace {
 
-// What GCC lets stand between a backslash and a line end and still splices.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
-}
+constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
 
 }  // namespace
 
+void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
+  encoding = new_encoding;
+  readings.SetEncoding(new_encoding);
+  cut_meeting.state.SetEncoding(new_encoding);
+  for (Explanation& e : explanations) e.reading.SetEncoding(new_encoding);
+}
+
 void CommentComparison::StartChunk(const char* begin, const char* end,
                                    std::uint64_t offset) {
-  chunk = begin;
-  chunk_end = end;
-  chunk_offset = offset;
-  read_to = begin;
-  original_to = begin;
-  if (blanks_pending) {
-    blanks_pending = false;
+  readings.StartChunk(begin, end, offset);
+  if (blanks.on) {
+    blanks.on = false;
     SeeBlanksFrom(begin);
   }
-  if (closer_end_pending) {
-    closer_end_pending = false;
-    CheckAfterCloser(begin, closer_end_at, closer_end_key);
+  if (after_closer.on) {
+    after_closer.on = false;
+    CheckAfterInnerCloser(begin, after_closer.slash, after_closer.key);
   }
 }
 
-// The byte after an inner closer that closes a comment in the text as it
-// stands; bytes after a closer are never replaced before they are read.
-void CommentComparison::CheckAfterCloser(const char* next, std::uint64_t slash,
-                                         std::uint64_t key) {
-  if (next == chunk_end) {
-    closer_end_pending = true;
-    closer_end_at = slash;
-    closer_end_key = key;
-  } else if (*next == '*' || *next == '\\') {
-    Fail(kChangedComment, key, CheckResult::kCommentsDiffer, slash);
-  }
-}
+// --- The readings of both texts.
 
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
-  if (to > read_to) {
-    RewrittenEvents events(this);
-    const char* from = read_to;
-    read_to = to;
-    reader.Read(from, to, OffsetOf(from), events);
+  RewrittenEvents events(this);
+  auto on_text = [this](const char* from, const char* upto) {
+    if (!explanations.empty()) ReadTextAsItStands(from, upto);
+  };
+  // The text as it stands finds where a literal holding a changed
+  // comment's closer ends before the rewritten text's reading passes it,
+  // and reads no further ahead: what the rewritten text's reading tells
+  // is held against the text as it stands up to the same place.
+  if (cut.on && readings.Apart()) {
+    OriginalEvents original_events(this);
+    while (cut.on && readings.OriginalTo() < to) {
+      readings.ReadOriginalByte(original_events, on_text);
+      SeeCutOff();
+    }
+    CheckPendingStray();
   }
-  if (!apart) return;
+  if (cut_meeting.on && cut_meeting.at <= readings.OffsetOf(to)) {
+    readings.ReadRewrittenTo(readings.At(cut_meeting.at), events, on_text);
+    CheckMeetingAtTheCut();
+  }
+  readings.ReadRewrittenTo(to, events, on_text);
+  if (!readings.Apart()) return;
   ReadOriginalTo(to);
-  // Where both readings stand at the same place in the same state, the
-  // text as it stands reads as the rewritten text until the next change.
-  if (may_meet && original_to == read_to && !stray_pending &&
-      !literal_pending && original.ReadsOnAlike(reader)) {
-    apart = false;
+  if (may_meet && !stray.on && !literal.on && !cut.on && !cut_meeting.on) {
+    readings.Meet();
   }
 }
 
 void CommentComparison::ReadOriginalTo(const char* to) {
-  if (to > original_to) {
-    OriginalEvents events(this);
-    const char* from = original_to;
-    original_to = to;
-    original.Read(from, to, OffsetOf(from), events);
+  OriginalEvents events(this);
+  auto on_text = [this](const char* from, const char* upto) {
+    if (!explanations.empty()) ReadTextAsItStands(from, upto);
+  };
+  while (cut.on && readings.OriginalTo() < to) {
+    readings.ReadOriginalByte(events, on_text);
+    SeeCutOff();
   }
+  readings.ReadOriginalTo(to, events, on_text);
   CheckPendingStray();
 }
 
-void CommentComparison::CheckPendingStray() {
-  // Left the '/' some other way than as a closer of nothing: it began a
-  // comment.
-  if (stray_pending &&
-      !(original.StarSlashPending() && original.CommentStart() == stray_at)) {
-    stray_pending = false;
-    Fail(kChangedComment, stray_key, CheckResult::kCommentsDiffer, stray_at);
-  }
+void CommentComparison::ReadTextAsItStands(const char* from, const char* to) {
+  const std::uint64_t offset = readings.OffsetOf(from);
+  for (Explanation& e : explanations) e.reading.Read(from, to, offset);
+  CheckExplanations();
 }
 
 void CommentComparison::RewrittenEvents::CommentClosed(std::uint64_t open,
                                                        std::uint64_t close) {
-  CommentComparison& c = *comparison;
-  if (c.outer_open && c.compiler_opened && !c.compiler_closed &&
-      open == c.outer_start) {
-    c.compiler_closed = true;
-    c.compiler_close = close;
+  OuterComment& outer = comparison->outer;
+  if (outer.open && outer.compiler_opened && !outer.compiler_closed &&
+      open == outer.start) {
+    outer.compiler_closed = true;
+    outer.compiler_close = close;
   }
 }
 
@@ -92,37 +92,28 @@ void CommentComparison::RewrittenEvents::StarSlashInCode(std::uint64_t slash) {
 
 void CommentComparison::RewrittenEvents::LiteralCutOff(std::uint64_t where) {
   CommentComparison& c = *comparison;
-  if (!c.apart) return;  // the text as it stands cuts it off too
-  // Every byte from original_to on is as it stands: each change so far was
-  // read before it was made. The text as it stands may have been read
-  // further, up to the last change, only where a compiler reads code
+  if (!c.readings.Apart()) return;  // the text as it stands cuts it off too
+  // Every byte from where the text as it stands is read on is as it
+  // stands: each change so far was read before it was made. That reading
+  // may be further, up to the last change, only where a compiler reads code
   // inside a changed comment: that comment fails first in any case.
-  c.ReadOriginalTo(c.At(where + 1));
+  c.ReadOriginalTo(c.readings.At(where + 1));
   if (!c.original_cut_seen || c.original_cut != where) c.Fail(kMark, where);
 }
 
-void CommentComparison::RewrittenEvents::BackslashBeforeBlank(
-    std::uint64_t backslash) {
-  CommentComparison& c = *comparison;
-  c.blanks_backslash = backslash;
-  c.SeeBlanksFrom(c.At(backslash + 1));
-}
-
-// Blanks and line ends are never replaced: the bytes ahead may be looked at
-// before they are read.
-void CommentComparison::SeeBlanksFrom(const char* p) {
-  while (p != chunk_end && IsBlank(*p)) ++p;
-  if (p == chunk_end) {
-    blanks_pending = true;
-  } else if (*p == '\n' || *p == '\r') {
-    Fail(kBackslash, blanks_backslash);
-  }
+void CommentComparison::Events::BackslashBeforeBlank(std::uint64_t backslash) {
+  comparison->blanks.backslash = backslash;
+  comparison->SeeBlanksFrom(comparison->readings.At(backslash + 1));
 }
 
 void CommentComparison::OriginalEvents::CommentOpened(std::uint64_t open,
-                                                      std::uint64_t) {
+                                                      std::uint64_t star) {
   CommentComparison& c = *comparison;
-  if (c.stray_pending && open == c.stray_at) c.CheckPendingStray();
+  if (c.stray.on && open == c.stray.slash) c.CheckPendingStray();
+  if (c.outer.open && c.outer.changed && open > c.outer.start) {
+    c.explanations.push_back({DisabledCodeReading(c.encoding, star + 1),
+                              c.outer.start, open, kNotYet});
+  }
 }
 
 void CommentComparison::OriginalEvents::CommentClosed(std::uint64_t,
@@ -131,168 +122,302 @@ void CommentComparison::OriginalEvents::CommentClosed(std::uint64_t,
   comparison->original_close = close;
 }
 
-void CommentComparison::OriginalEvents::BackslashBeforeBlank(
-    std::uint64_t backslash) {
-  CommentComparison& c = *comparison;
-  c.blanks_backslash = backslash;
-  c.SeeBlanksFrom(c.At(backslash + 1));
-}
-
 void CommentComparison::OriginalEvents::StarSlashInCode(std::uint64_t slash) {
   CommentComparison& c = *comparison;
-  if (c.stray_pending && slash == c.stray_at) c.stray_pending = false;
+  if (c.stray.on && slash == c.stray.slash) c.stray.on = false;
 }
 
 void CommentComparison::OriginalEvents::LiteralCutOff(std::uint64_t where) {
   CommentComparison& c = *comparison;
   c.original_cut_seen = true;
   c.original_cut = where;
-  c.literal_pending = false;  // as the closer needs
+  c.literal.on = false;  // as the inner closer needs
+  ++c.literals_ended;
 }
 
 void CommentComparison::OriginalEvents::LiteralClosed(std::uint64_t) {
   CommentComparison& c = *comparison;
-  if (!c.literal_pending) return;
-  c.literal_pending = false;
-  c.Fail(kChangedComment, c.literal_key, CheckResult::kCommentsDiffer,
-         c.literal_closer);
+  ++c.literals_ended;
+  if (c.cut.on) c.cut.closed = true;
+  if (!c.literal.on) return;
+  c.literal.on = false;
+  c.FailChangedComment(c.literal.key, c.literal.slash);
 }
+
+// --- What the rewriter tells.
 
 void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
   ReadTo(star + 1);
-  outer_open = true;
-  outer_changed = false;
-  outer_start = start;
-  compiler_opened = reader.InBlockComment() && reader.CommentStart() == start;
-  compiler_closed = false;
+  const CompilerCommentReader& compiler = readings.Rewritten();
+  outer = {true,  false,
+           start, compiler.InBlockComment() && compiler.CommentStart() == start,
+           false, 0};
 }
 
-// While the readings are not apart, every change so far lies before
-// read_to: the text as it stands starts there as a copy of the rewritten
-// text's reading. The rewritten text's reading is not brought up here: it
-// reads a changed comment at its delimiters, as before.
+// Where the readings are not apart, the text as it stands starts as a copy
+// of the rewritten text's reading. The rewritten text's reading is not
+// brought up here: it reads a changed comment at its delimiters.
 void CommentComparison::Changing(const char* where) {
-  outer_changed = true;
-  if (!apart) {
-    original = reader;
-    apart = true;
-    original_to = read_to;
+  outer.changed = true;
+  if (!readings.Apart()) {
+    readings.Changing();
     original_cut_seen = false;
     original_close_seen = false;
   }
   ReadOriginalTo(where + 1);
-  if (*where == '/') CheckInnerCloser(OffsetOf(where));
+  const bool paired = PairsInSpan(where);
+  if (*where == '/') CheckInnerCloser(readings.OffsetOf(where), paired);
 }
 
-void CommentComparison::CheckInnerCloser(std::uint64_t slash) {
+void CommentComparison::OuterClosed(const char* slash) {
+  const std::uint64_t close = readings.OffsetOf(slash);
+  // At a changed comment's closer the readings stand apart: the text as it
+  // stands shows no comment closing here (rule 2).
+  ReadTo(slash + 1, !outer.changed);
+  if (outer.changed) {
+    // Also those of comments opened in the bytes just read: none can have
+    // ended at the closer yet, before the byte after it.
+    for (Explanation& e : explanations) {
+      if (e.key == outer.start) e.close = close;
+    }
+    CheckOneComment(close);
+    CheckClosesWhereTheBuildBroke(close);
+  }
+  outer.open = false;
+}
+
+void CommentComparison::TextEnded() {
+  const std::uint64_t end = readings.OffsetOf(readings.ChunkEnd());
+  const bool apart = readings.Apart();
+  RewrittenEvents rewritten_events(this);
+  OriginalEvents original_events(this);
+  readings.EndText(rewritten_events, original_events);
+  if (apart) {
+    CheckPendingStray();
+    literal.on = false;  // the end cuts the literal off
+    cut.on = false;
+  }
+  for (Explanation& e : explanations) e.reading.EndText();
+  CheckExplanations();
+  if (outer.open && outer.changed) {
+    if (!outer.compiler_opened) {
+      FailChangedComment(outer.start, outer.start);
+    } else if (outer.compiler_closed) {
+      FailChangedComment(outer.start, outer.compiler_close);
+    } else {
+      Fail(kChangedComment, outer.start, CheckResult::kCommentNeverCloses,
+           outer.start);
+    }
+  }
+  const CompilerCommentReader& result = readings.Rewritten();
+  if (result.InBlockComment()) Fail(kMark, result.CommentStart());
+  if (result.InLiteral() && apart && !readings.Original().InLiteral()) {
+    Fail(kMark, end);
+  }
+}
+
+// --- Rule 1: each changed comment is one comment to the compiler.
+
+void CommentComparison::CheckOneComment(std::uint64_t close) {
+  if (!outer.compiler_opened) {
+    FailChangedComment(outer.start, outer.start);
+  } else if (!outer.compiler_closed) {
+    FailChangedComment(outer.start, close);  // the compiler's is later
+  } else if (outer.compiler_close != close) {
+    FailChangedComment(outer.start, outer.compiler_close);
+  }
+}
+
+// --- Rule 2: each changed comment ends where the nest broke the build.
+
+void CommentComparison::CheckClosesWhereTheBuildBroke(std::uint64_t close) {
+  if (!readings.Apart()) {
+    // The text as it stands reads as the rewritten text: it closes a
+    // comment here too.
+    FailChangedComment(outer.start, close);
+    return;
+  }
+  const CompilerCommentReader& original = readings.Original();
+  if (original.StarSlashPending() && original.CommentStart() == close) {
+    // Where the next byte can neither begin a comment with the '/' nor
+    // splice, it ends the closer of nothing, and from the closer on both
+    // readings read alike: in code, after no word. That holds where the
+    // rewritten text's reading has just closed the comment here.
+    const char* next = readings.At(close + 1);
+    if (outer.compiler_closed && outer.compiler_close == close && !cut.on &&
+        next != readings.ChunkEnd() && *next != '*' && *next != '/' &&
+        *next != '\\') {
+      readings.MeetHere();
+      return;
+    }
+    stray = {true, close, outer.start};
+    // The next character tells: read on to it, both texts, so that the
+    // readings may meet right here. It is never a byte to change: that
+    // lies inside a comment not yet opened.
+    while (stray.on && readings.OriginalTo() != readings.ChunkEnd()) {
+      ReadOriginalTo(readings.OriginalTo() + 1);
+    }
+    ReadTo(readings.OriginalTo());
+  } else if (original.InLiteral()) {
+    // Read on a byte at a time to where the literal ends; the first such
+    // closer in it is the one to meet there.
+    if (!cut.on) cut = {true, close, outer.start, false};
+  } else {
+    FailChangedComment(outer.start, close);
+  }
+}
+
+// After a byte of the text as it stands, read from a changed comment's
+// closer inside a literal: where the literal ended, either it closed, or
+// it is cut off there and the rewritten text's reading must stand in the
+// same state at the same place.
+void CommentComparison::SeeCutOff() {
+  const CompilerCommentReader& original = readings.Original();
+  if (original.InLiteral()) return;
+  cut.on = false;
+  if (cut.closed) {
+    FailChangedComment(cut.key, cut.slash);
+    return;
+  }
+  cut_meeting.on = true;
+  cut_meeting.at = readings.OffsetOf(readings.OriginalTo());
+  cut_meeting.slash = cut.slash;
+  cut_meeting.key = cut.key;
+  cut_meeting.state = original;
+}
+
+void CommentComparison::CheckMeetingAtTheCut() {
+  cut_meeting.on = false;
+  if (!cut_meeting.state.ReadsOnAlike(readings.Rewritten())) {
+    FailChangedComment(cut_meeting.key, cut_meeting.slash);
+  }
+}
+
+// --- Rule 3: each inner closer is a closer there too.
+
+void CommentComparison::CheckInnerCloser(std::uint64_t slash, bool paired) {
+  const CompilerCommentReader& original = readings.Original();
   if (original_close_seen && original_close == slash) {
-    CheckAfterCloser(At(slash + 1), slash, outer_start);
+    CheckAfterInnerCloser(readings.At(slash + 1), slash, outer.start);
     return;
   }
   if (original.StarSlashPending() && original.CommentStart() == slash) {
     // The next character tells, as for the comment's own closer.
-    if (!stray_pending) {
-      stray_pending = true;
-      stray_at = slash;
-      stray_key = outer_start;
-    }
-  } else {
-    CheckCloserInLiteral(slash);
-  }
-}
-
-// A closer's '/' where the text as it stands is not in code: only inside a
-// literal that is cut off may it stand.
-void CommentComparison::CheckCloserInLiteral(std::uint64_t slash) {
-  if (original.InBrokenRawString()) return;  // cut off already
-  if (!original.InLiteral()) {
-    Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, slash);
-  } else if (!literal_pending) {
-    literal_pending = true;  // until the literal closes or is cut off
-    literal_closer = slash;
-    literal_key = outer_start;
-  }
-}
-
-void CommentComparison::OuterClosed(const char* slash) {
-  // At a changed comment's closer the readings stand apart: the text as it
-  // stands shows no comment closing here (CheckCloser).
-  ReadTo(slash + 1, !outer_changed);
-  const std::uint64_t close = OffsetOf(slash);
-  if (outer_changed) {
-    if (!compiler_opened) {
-      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
-           outer_start);
-    } else if (!compiler_closed) {
-      // The compiler's is later.
-      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, close);
-    } else if (compiler_close != close) {
-      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
-           compiler_close);
-    }
-    CheckCloser(close);
-  }
-  outer_open = false;
-}
-
-void CommentComparison::CheckCloser(std::uint64_t close) {
-  if (!apart) {
-    // The text as it stands reads as the rewritten text: it closes a
-    // comment here too.
-    Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer, close);
+    if (!stray.on) stray = {true, slash, outer.start};
     return;
   }
-  if (original.StarSlashPending() && original.CommentStart() == close) {
-    // Where the next byte can neither begin a comment with the '/' nor
-    // splice, it ends the closer of nothing, and from the closer on both
-    // readings read alike: in code, after no word.
-    // That holds where the rewritten text's reading has just closed the
-    // comment here.
-    const char* next = At(close + 1);
-    if (compiler_closed && compiler_close == close && next != chunk_end &&
-        *next != '*' && *next != '/' && *next != '\\') {
-      apart = false;
-      return;
-    }
-    stray_pending = true;
-    stray_at = close;
-    stray_key = outer_start;
-    // The next character tells: read on to it, both texts, so that the
-    // readings may meet right here. It is never a byte to change: that
-    // lies inside a comment not yet opened.
-    while (stray_pending && original_to != chunk_end) {
-      ReadOriginalTo(original_to + 1);
-    }
-    ReadTo(original_to);
-  } else {
-    CheckCloserInLiteral(close);
+  if (original.InBrokenRawString() || paired) return;
+  if (!original.InLiteral()) {
+    FailChangedComment(outer.start, slash);
+  } else if (!literal.on) {
+    literal = {true, slash, outer.start};  // until it closes or is cut off
   }
 }
 
-void CommentComparison::TextEnded() {
-  const std::uint64_t end = OffsetOf(chunk_end);
-  RewrittenEvents events(this);
-  reader.EndText(events);
-  if (apart) {
-    OriginalEvents original_events(this);
-    original.EndText(original_events);
-    CheckPendingStray();
-    literal_pending = false;  // the end cuts the literal off
+// The byte after an inner closer that closes a comment in the text as it
+// stands; bytes after a closer are never replaced before they are read.
+void CommentComparison::CheckAfterInnerCloser(const char* next,
+                                              std::uint64_t slash,
+                                              std::uint64_t key) {
+  if (next == readings.ChunkEnd()) {
+    after_closer = {true, slash, key};
+  } else if (*next == '*' || *next == '\\') {
+    FailChangedComment(key, slash);
   }
-  if (outer_open && outer_changed) {
-    if (!compiler_opened) {
-      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
-           outer_start);
-    } else if (compiler_closed) {
-      Fail(kChangedComment, outer_start, CheckResult::kCommentsDiffer,
-           compiler_close);
-    } else {
-      Fail(kChangedComment, outer_start, CheckResult::kCommentNeverCloses,
-           outer_start);
+}
+
+// Counts the inner openers of the "//" comment or literal that the text as
+// it stands is in at where; at an inner closer, whether the rewrite pairs
+// it with one of them.
+bool CommentComparison::PairsInSpan(const char* where) {
+  std::uint64_t id = 0;
+  const OpenersInSpan::Kind kind = SpanOf(&id);
+  const bool same =
+      kind != OpenersInSpan::kNone && kind == openers.kind && id == openers.id;
+  if (*where == '*') {
+    if (same) {
+      ++openers.unpaired;
+    } else if (kind != OpenersInSpan::kNone) {
+      openers = {kind, id, 1};
     }
+    return false;
   }
-  if (reader.InBlockComment()) Fail(kMark, reader.CommentStart());
-  if (reader.InLiteral() && apart && !original.InLiteral()) Fail(kMark, end);
+  if (!same || openers.unpaired == 0) return false;
+  --openers.unpaired;
+  return true;
+}
+
+// A "//" comment by its '/'; a literal that closes as a compiler accepts
+// it, or is cut off by a line end, by the literals ended before it.
+CommentComparison::OpenersInSpan::Kind CommentComparison::SpanOf(
+    std::uint64_t* id) const {
+  const CompilerCommentReader& original = readings.Original();
+  if (original.InLineComment()) {
+    *id = original.CommentStart();
+    return OpenersInSpan::kLineComment;
+  }
+  if (original.InLiteral() && !original.InBrokenRawString()) {
+    *id = literals_ended;
+    return OpenersInSpan::kLiteral;
+  }
+  return OpenersInSpan::kNone;
+}
+
+// --- Rules 2 and 3: a "*/" in code whose '/' may yet begin a comment.
+
+void CommentComparison::CheckPendingStray() {
+  // Left the '/' some other way than as a closer of nothing: it began a
+  // comment.
+  const CompilerCommentReader& original = readings.Original();
+  if (stray.on && !(original.StarSlashPending() &&
+                    original.CommentStart() == stray.slash)) {
+    stray.on = false;
+    FailChangedComment(stray.key, stray.slash);
+  }
+}
+
+// --- Rule 4: no second explanation of the nest.
+
+void CommentComparison::CheckExplanations() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < explanations.size(); ++i) {
+    const Explanation& e = explanations[i];
+    if (e.close != kNotYet && e.reading.EndsAt(e.close)) {
+      FailChangedComment(e.key, e.open);
+      continue;
+    }
+    if (e.close != kNotYet ? e.reading.EndsElsewhereThan(e.close)
+                           : e.reading.Ended()) {
+      continue;
+    }
+    // One that reads on as the one before it, of the same comment, ends
+    // where that one does, which names the line first: it changes nothing.
+    // Those that come to the same state go one by one, each beside the
+    // next, at a cost that grows with their number only.
+    if (kept != 0 && explanations[kept - 1].key == e.key &&
+        explanations[kept - 1].reading.ReadsOnAlike(e.reading)) {
+      continue;
+    }
+    if (kept != i) explanations[kept] = e;
+    ++kept;
+  }
+  explanations.erase(explanations.begin() + static_cast<std::ptrdiff_t>(kept),
+                     explanations.end());
+}
+
+// --- Rule 6: no backslash that compilers read apart.
+
+// Blanks and line ends are never replaced: the bytes ahead may be looked at
+// before they are read.
+void CommentComparison::SeeBlanksFrom(const char* p) {
+  while (p != readings.ChunkEnd() && CompilerCommentReader::IsSpliceBlank(*p)) {
+    ++p;
+  }
+  if (p == readings.ChunkEnd()) {
+    blanks.on = true;
+  } else if (*p == '\n' || *p == '\r') {
+    Fail(kBackslash, blanks.backslash);
+  }
 }
 
 void CommentComparison::Fail(Rank rank, std::uint64_t key,

@@ -119,6 +119,12 @@ class CompilerCommentReader {
 
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
+  // What GCC lets stand between a backslash and a line end and still
+  // splices: spaces, tabs, form feeds, vertical tabs and NUL bytes.
+  static bool IsSpliceBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
+  }
+
  private:
   friend struct CompilerCommentReaderProbe;  // tests only
 
@@ -186,11 +192,6 @@ class CompilerCommentReader {
     return c == 'e' || c == 'E' || c == 'p' || c == 'P';
   }
   static bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
-  // What GCC lets stand between a backslash and a line end and still
-  // splices: spaces, tabs, form feeds, vertical tabs and NUL bytes.
-  static bool IsSpliceBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
-  }
   static bool IsLead(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
   }

@@ -67,6 +67,34 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
        "/* a /* b */ */\n/* c /* d */ char */*e*/ x;", kDiffer, 35},
       {"closer in a raw string that closes", "/* a /* b */ R\"(*/)\" */",
        kDiffer, 17},
+      // Inside a literal cut off, the rewritten text meets the text as it
+      // stands where that literal ends.
+      {"a comment after the closer reads past the cut",
+       "/* a /* b */ don't */ /* x\nint w;\n// */\n", kDiffer, 20},
+      {"code after the closer", "/* a /* b */ don't */ more();\n", kSafe, 0},
+      {"a string cut off at the same line end", "/* a /* b */ don't */ \"x\n",
+       kSafe, 0},
+      {"a comment past a broken raw string's end",
+       "/* a /* b */ R\"a b */ /* x \" */\n", kDiffer, 20},
+      // A comment inside the changed one that, read as code, ends at its
+      // closer.
+      {"a line comment hides a closer after a stray opener",
+       "/* see /* below */\nint keep;\n/*\n// end */\n/* note */\n*/\n",
+       kDiffer, 29},
+      {"a string hides a closer after a stray opener",
+       "/* see /* below */\nint keep;\n/*\nputs(\"*/\");\n/* note */\n*/\n",
+       kDiffer, 29},
+      {"a comment that only a splice opens ends at the closer",
+       "/* a /* b */ x;\n/\\\n* c */\n", kDiffer, 16},
+      // Pairs inside one line comment or literal.
+      {"a pair in a line comment",
+       "/*\nint a; /* old */\n// f(); /* no longer needed */\n*/\nint y;\n",
+       kSafe, 0},
+      {"a pair in a string",
+       "/*\nint a; /* old */\nputs(\"/*-- begin --*/\");\n*/\nint y;\n", kSafe,
+       0},
+      {"a closer in a line comment with no opener there",
+       "/*\nint a; /* old */\n// end */\n*/\n", kDiffer, 28},
       // What the rewritten text reads as, beyond the changed comments.
       {"a stray closer stays in code", "x */ /* a /* b */ */", kDiffer, 3},
       {"a comment open at the end", "/* a /* b */ */ /* c", kDiffer, 16},
@@ -105,7 +133,11 @@ std::string RandomText(std::mt19937& random) {
       // Whole pieces that read alike before and after a rewrite, and what
       // the rules after the comparison look at.
       "/* a /* b */ c */", "/* d /* e */ */", "\"s\"", "'c'", "*/*", "*//",
-      "\\ \n", "don't"};
+      "\\ \n", "don't",
+      // The idioms of disabled code, and what reads it as code.
+      "// f(); /* x */\n", "\"/*-- a --*/\"", "'*/'", "R\"(\"*/\")\"",
+      "\n#define E */\n", "\n#if 0\n", "\n#endif\n", "/* see /* below */",
+      "int k;", "R\"a b", "// c", "/\\\n*"};
   return RandomPieces(random, kPieces, 40);
 }
 

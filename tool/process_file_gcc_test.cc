@@ -145,6 +145,51 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
       {"a parameter's name inside a nest",
        "/* see /* below */\nvoid f(char */*buf*/, int n);\n/* a /* b */ c */\n",
        kDiffer, "", 2},
+      // A stray opener, and a closer that the disabled code held as text:
+      // the nest balances, yet the disabled region begins at line 3. Where
+      // the compiler's opener is one the bytes do not show, or the nest
+      // does not balance, the nesting reading leaves a comment open.
+      {"a line comment's closer after a stray opener",
+       "/* see /* below */\nint keep;\n/*\n// end */\n/* note */\n*/\n",
+       kDiffer, "", 3},
+      {"a string's closer after a stray opener",
+       "/* see /* below */\nint keep;\n/*\nputs(\"*/\");\n/* note */\n*/\n",
+       kDiffer, "", 3},
+      {"a character constant's closer after a stray opener",
+       "/* see /* below */\nint keep;\n/*\nc = '*/';\n/* note */\n*/\n",
+       kDiffer, "", 3},
+      {"a note after a product after a stray opener",
+       "/* see /* below */\nint keep;\n/*\na = b *// note\n/* note */\n*/\n",
+       kDiffer, "", 3},
+      {"an opener that a splice makes after a stray opener",
+       "/* see /* below */\nint keep;\n/\\\n*\n/* note */\n*/\n", kNeverCloses,
+       "", 1},
+      {"a raw string's quote and closer after a stray opener",
+       "/* see /* below */\nint keep;\n/*\ns = R\"(a\"*/)\";\n/* note */\n"
+       "*/\n",
+       kDiffer, "", 3},
+      {"two comments on a line after a stray opener",
+       "/* see /* below */\nint keep;\n/*\n/* a *//* b */\n*/\n", kNeverCloses,
+       "", 1},
+      // A closer inside a literal cut off, and a comment after it that
+      // would read on past the cut.
+      {"a comment after prose whose apostrophe holds the closer",
+       "/* disabled\n/* note */\ndon't */ /* x\nint working = 1;\n// */\n"
+       "int after;\n",
+       kDiffer, "", 3},
+      {"a comment after a broken raw string that holds the closer",
+       "/* disabled\n/* note */\nR\"a b */ /* x\nint working = 1;\n\" // */\n"
+       "int after;\n",
+       kDiffer, "", 3},
+      {"code after prose whose apostrophe holds the closer",
+       "/* old\n/* a */\ndon't */ int more;\n", kWritten, " int more;\n", 0},
+      // A pair inside one line comment or string of the disabled code.
+      {"a pair in a line comment of disabled code",
+       "/*\nint a; /* old */\n// f(); /* no longer needed */\n*/\nint y;\n",
+       kWritten, "\nint y;\n", 0},
+      {"a pair in a string of disabled code",
+       "/*\nint a; /* old */\nputs(\"/*-- begin --*/\");\n*/\nint y;\n",
+       kWritten, "\nint y;\n", 0},
       {"a stray opener before a disabled function",
        "/* see /* below */\nint f(void);\n/*\nint g(void) { return 0; /* zero "
        "*/ }\n*/\n",

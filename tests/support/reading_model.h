@@ -106,6 +106,9 @@ struct Reading {
   // The '/' of each "*/" in code whose '/' begins no comment.
   std::vector<std::uint64_t> stray_closers;
   std::vector<Literal> literals;
+  // First closer only: each "//" comment, from its first '/' to its line
+  // end (or the end of the text).
+  std::vector<Comment> line_comments;
   // Where each literal is cut off: the line end, the byte that breaks a raw
   // string's delimiter, the end of the text.
   std::vector<std::uint64_t> cut_offs;
@@ -202,9 +205,12 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
   while (i < n) {
     const int c = s[i].c;
     if (c == '/' && at(i + 1) == '/') {
+      Comment line = {s[i].where, kToTheEnd, false};
       for (; i < n && !line_end(s[i].c); ++i) {
         if (blank_splice(i)) r.blank_splices.push_back(s[i].where);
       }
+      if (i < n) line.close = s[i].where;
+      r.line_comments.push_back(line);
     } else if (c == '/' && at(i + 1) == '*') {
       Comment comment = {s[i].where, kToTheEnd, false};
       std::vector<std::uint64_t> open_stack = {s[i].where};

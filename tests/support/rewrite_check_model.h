@@ -14,6 +14,7 @@
 
 #include "filter/comment_nesting_filter.h"
 #include "reading/comment_comparison.h"
+#include "tests/support/disabled_code_model.h"
 #include "tests/support/reading_model.h"
 
 namespace rewrite_check_model {
@@ -94,30 +95,104 @@ inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
   return false;
 }
 
+// Whether, in the text as it stands, a changed comment's closer inside a
+// literal cut off meets the rewritten text where that literal ends: the
+// rewritten text opens, from the closer on, no comment (a "//" one too,
+// where a raw string's quote ends the literal) or literal that reads on
+// past that place. A literal the end of the text cuts off ends
+// with it.
+inline bool MeetsAtTheCut(const std::string& text,
+                          const reading_model::Reading& as_it_stands,
+                          const reading_model::Reading& rewritten,
+                          std::uint64_t close) {
+  for (const reading_model::Literal& literal : as_it_stands.literals) {
+    if (!literal.cut_off || !literal.Holds(close) ||
+        literal.end >= text.size()) {
+      continue;
+    }
+    const std::uint64_t place = literal.end + 1;
+    for (const auto* comments :
+         {&rewritten.comments, &rewritten.line_comments}) {
+      for (const Comment& comment : *comments) {
+        if (comment.open > close && comment.open < place &&
+            (comment.close == kToTheEnd || comment.close >= place)) {
+          return false;
+        }
+      }
+    }
+    for (const reading_model::Literal& other : rewritten.literals) {
+      if (other.quote > close && other.quote < place && other.end >= place) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether two offsets lie in the same "//" comment or the same literal of
+// the text as it stands.
+inline bool InOneSpan(const reading_model::Reading& as_it_stands,
+                      std::uint64_t a, std::uint64_t b) {
+  for (const Comment& line : as_it_stands.line_comments) {
+    if (line.open < a && a < line.close && line.open < b && b < line.close) {
+      return true;
+    }
+  }
+  for (const reading_model::Literal& literal : as_it_stands.literals) {
+    if (literal.Holds(a) && literal.Holds(b)) return true;
+  }
+  return false;
+}
+
 // Whether, in the text as it stands, an inner closer's '/' (one the rewrite
 // turns into a space) is a closer a compiler reads there as well: the
 // closer of a comment not followed at once by a '*' or a backslash, or
-// where a nest broke the build.
+// where a nest broke the build; or one in the same "//" comment or literal
+// as its opener's '*' (paired_star), which changes no count.
 inline bool InnerCloserHolds(const std::string& text,
                              const reading_model::Reading& as_it_stands,
-                             std::uint64_t slash) {
+                             std::uint64_t slash, std::uint64_t paired_star) {
   for (const Comment& comment : as_it_stands.comments) {
     if (comment.close == slash) {
       return slash + 1 == text.size() ||
              (text[slash + 1] != '*' && text[slash + 1] != '\\');
     }
   }
-  return ClosesWhereTheBuildBroke(as_it_stands, slash);
+  return ClosesWhereTheBuildBroke(as_it_stands, slash) ||
+         (paired_star != kToTheEnd &&
+          InOneSpan(as_it_stands, paired_star, slash));
+}
+
+// The first comment that the compiler opens, in the text as it stands,
+// inside the changed comment, and that, read as code from its "/*", ends
+// at the changed comment's closer: its opening '/', or kToTheEnd.
+inline std::uint64_t SecondExplanation(
+    const std::string& text, SourceEncoding encoding,
+    const reading_model::Reading& as_it_stands, const Comment& changed) {
+  if (changed.close == kToTheEnd) return kToTheEnd;
+  const std::vector<reading_model::Character> s =
+      reading_model::Characters(text, encoding);
+  for (const Comment& inner : as_it_stands.comments) {
+    if (inner.open <= changed.open || inner.open >= changed.close) continue;
+    std::size_t k = 0;
+    while (s[k].where != inner.open) ++k;
+    const std::uint64_t star = s[k + 1].where;
+    if (disabled_code_model::End(text, encoding, star + 1) == changed.close) {
+      return inner.open;
+    }
+  }
+  return kToTheEnd;
 }
 
 // The whole check of a rewrite of text into rewritten, whose comments are
-// `rewrite` (those it changed marked): each changed comment in order, as a
-// compiler reads it in the rewritten text, where it closes in the text as
-// it stands and what each of its inner closers is there, the first place
-// that fails in it deciding; then the first mark of a broken nest in the
-// rewritten text (a cut-off literal only where the text as it stands has
-// none at the same offset); then the first backslash that GCC and MSVC
-// read apart, in either text.
+// `rewrite` (those it changed marked): each changed comment in order, the
+// first place that fails in it deciding: as a compiler reads it in the
+// rewritten text; where it closes in the text as it stands, and whether
+// the rewritten text meets that at the cut; what each of its inner closers
+// is there; whether a comment inside it explains the nest otherwise. Then
+// the first mark of a broken nest in the rewritten text (a cut-off literal
+// only where the text as it stands has none at the same offset); then the
+// first backslash that GCC and MSVC read apart, in either text.
 inline CheckResult CheckRewrite(const std::string& text,
                                 const std::string& rewritten,
                                 const std::vector<Comment>& rewrite) {
@@ -129,20 +204,35 @@ inline CheckResult CheckRewrite(const std::string& text,
   for (const Comment& comment : rewrite) {
     if (!comment.changed) continue;
     CheckResult first = CompareOne(comment, after.comments);
-    if (first.outcome == CheckResult::kSafe &&
-        !ClosesWhereTheBuildBroke(before, comment.close)) {
-      first = {CheckResult::kCommentsDiffer, comment.close};
+    auto fail_at = [&](std::uint64_t offset) {
+      if (first.outcome == CheckResult::kSafe || offset < first.offset) {
+        first = {CheckResult::kCommentsDiffer, offset};
+      }
+    };
+    if (comment.close != kToTheEnd &&
+        (!ClosesWhereTheBuildBroke(before, comment.close) ||
+         !MeetsAtTheCut(text, before, after, comment.close))) {
+      fail_at(comment.close);
     }
     const std::uint64_t end =
         comment.close == kToTheEnd ? text.size() : comment.close;
+    std::vector<std::uint64_t> openers;  // the inner openers' '*'
     for (std::uint64_t i = comment.open + 2; i < end; ++i) {
-      if (first.outcome != CheckResult::kSafe && first.offset <= i) break;
-      if (text[i] == '/' && rewritten[i] == ' ' &&
-          !InnerCloserHolds(text, before, i)) {
-        first = {CheckResult::kCommentsDiffer, i};
-        break;
+      if (rewritten[i] == text[i]) continue;
+      if (text[i] == '*') {
+        openers.push_back(i);
+        continue;
       }
+      std::uint64_t paired = kToTheEnd;
+      if (!openers.empty()) {
+        paired = openers.back();
+        openers.pop_back();
+      }
+      if (!InnerCloserHolds(text, before, i, paired)) fail_at(i);
     }
+    const std::uint64_t second =
+        SecondExplanation(text, encoding, before, comment);
+    if (second != kToTheEnd) fail_at(second);
     if (first.outcome != CheckResult::kSafe) return first;
   }
   std::vector<std::uint64_t> marks = after.stray_closers;

@@ -1,0 +1,555 @@
+#include "reading/disabled_code_reading.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kWide = 256;  // any character from 0x80 up
+
+enum RawPrefix : std::uint8_t {
+  kNoPrefix,
+  kPrefixSmallU,    // "u", which '8' or 'R' may continue
+  kPrefixEncoding,  // "L", "U" or "u8", which 'R' may continue
+  kPrefixR,         // a whole prefix, which '"' makes a raw string
+};
+
+bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+// What may stand around a directive's '#' and name.
+bool IsDirectiveBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
+bool IsLetter(int c) { return c >= 'a' && c <= 'z'; }
+bool IsWordChar(int c) {
+  return c == kWide || c == '$' || c == '_' || (c >= '0' && c <= '9') ||
+         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsTrail(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+bool IsRawDelimiterChar(unsigned char b) {
+  return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
+         (b >= 'A' && b <= 'Z') || b == '_' ||
+         (b != '\0' && std::strchr("{}[]#<>%:;.?*+-/^&|~!=,\"'", b) != nullptr);
+}
+
+std::uint8_t NextRawPrefix(std::uint8_t prefix, bool word, int c) {
+  if (!word) {  // c begins a token
+    if (c == 'R') return kPrefixR;
+    if (c == 'L' || c == 'U') return kPrefixEncoding;
+    if (c == 'u') return kPrefixSmallU;
+    return kNoPrefix;
+  }
+  if (prefix == kPrefixSmallU && c == '8') return kPrefixEncoding;
+  if ((prefix == kPrefixSmallU || prefix == kPrefixEncoding) && c == 'R') {
+    return kPrefixR;
+  }
+  return kNoPrefix;
+}
+
+bool NameIs(const char* name, int size, const char* word) {
+  return static_cast<std::size_t>(size) == std::strlen(word) &&
+         std::memcmp(name, word, static_cast<std::size_t>(size)) == 0;
+}
+
+}  // namespace
+
+DisabledCodeReading::DisabledCodeReading(SourceEncoding encoding,
+                                         std::uint64_t from)
+    : encoding(encoding), start(from), read_to(from) {}
+
+bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
+  if (mode != other.mode || directive != other.directive ||
+      trail_may_follow != other.trail_may_follow ||
+      backslash_held != other.backslash_held ||
+      after_spliced_cr != other.after_spliced_cr ||
+      after_star != other.after_star || word != other.word ||
+      raw_prefix != other.raw_prefix) {
+    return false;
+  }
+  if (directive == kName && (name_size != other.name_size ||
+                             std::memcmp(name, other.name, kMaxName) != 0)) {
+    return false;
+  }
+  switch (mode) {
+    case kSlash:
+      return slash_after_star == other.slash_after_star && slash == other.slash;
+    case kEnded:
+      return slash == other.slash;
+    case kChar:
+    case kCharEscape:
+      return chars == other.chars;
+    case kRawDelimiter:
+    case kRawBody:
+      return raw_size == other.raw_size &&
+             (mode == kRawDelimiter || raw_match == other.raw_match) &&
+             std::memcmp(raw_delimiter, other.raw_delimiter,
+                         static_cast<std::size_t>(raw_size)) == 0;
+    case kSkipped:
+      return skip_depth == other.skip_depth;
+    default:
+      return true;
+  }
+}
+
+bool DisabledCodeReading::ReadsOnAlike(const DisabledCodeReading& other) const {
+  if (encoding != other.encoding || read_to != other.read_to ||
+      count != other.count) {
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!(threads[i] == other.threads[i])) return false;
+  }
+  return true;
+}
+
+bool DisabledCodeReading::EndsAt(std::uint64_t slash) const {
+  return count == 1 && threads[0].mode == kEnded && threads[0].slash == slash;
+}
+
+bool DisabledCodeReading::EndsElsewhereThan(std::uint64_t slash) const {
+  if (count == 1 && threads[0].mode == kEnded) {
+    return threads[0].slash != slash;
+  }
+  if (read_to <= slash) return false;
+  for (int i = 0; i < count; ++i) {
+    const Thread& t = threads[i];
+    if (t.slash == slash &&
+        (t.mode == kEnded || (t.mode == kSlash && t.slash_after_star))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void DisabledCodeReading::Read(const char* begin, const char* end,
+                               std::uint64_t begin_offset) {
+  const std::uint64_t end_offset =
+      begin_offset + static_cast<std::uint64_t>(end - begin);
+  if (read_to >= end_offset) return;
+  const char* p =
+      read_to > begin_offset
+          ? begin + static_cast<std::ptrdiff_t>(read_to - begin_offset)
+          : begin;
+  const char* passed_to = p;  // bytes up to here are stepped, one by one
+  while (p != end) {
+    if (count == 1 && p >= passed_to) {
+      const Mode mode = threads[0].mode;
+      if (mode == kEnded) break;
+      if (mode == kComment || mode == kLine || mode == kSkipped) {
+        p = PassOver(threads[0], p, end, &passed_to);
+        if (p == end) break;
+      }
+    }
+    Byte(static_cast<unsigned char>(*p),
+         begin_offset + static_cast<std::uint64_t>(p - begin));
+    ++p;
+  }
+  read_to = end_offset;
+}
+
+// Where a lone thread stands in a comment, a line comment or a skipped
+// group, most bytes change nothing: a comment waits for a '*' (never a
+// trail byte of a pair), the others for a line end. Returns the first byte
+// that the thread must read, and in *step_to where it may look ahead
+// again. Before a line end, or the end of the range, the bytes from a byte
+// below 0x40 other than a backslash on are read: after such a byte no
+// character is part way, and the bytes after it may splice or pair.
+const char* DisabledCodeReading::PassOver(const Thread& t, const char* p,
+                                          const char* end,
+                                          const char** step_to) const {
+  *step_to = p;
+  if (t.trail_may_follow || t.backslash_held || t.after_spliced_cr) return p;
+  if (t.mode == kComment) {
+    const void* star = std::memchr(p, '*', static_cast<std::size_t>(end - p));
+    return star != nullptr ? static_cast<const char*>(star) : end;
+  }
+  if (t.mode != kLine && !(t.mode == kSkipped && t.directive == kLineBegun)) {
+    return p;
+  }
+  const char* q = p;
+  while (q != end && *q != '\n' && *q != '\r') ++q;
+  const char* from = q;
+  while (from != p &&
+         (static_cast<unsigned char>(from[-1]) >= 0x40 || from[-1] == '\\')) {
+    --from;
+  }
+  *step_to = q;
+  return from;
+}
+
+void DisabledCodeReading::Byte(unsigned char b, std::uint64_t offset) {
+  begins_character =
+      !(encoding == SourceEncoding::kUtf8 && b >= 0x80 && b <= 0xBF);
+  for (int i = 0; i < count;) {
+    switch (Step(threads[i], b, offset)) {
+      case kGoesOn:
+        ++i;
+        break;
+      case kClosedLiteral:
+        count = i + 1;  // the quotes after it were nothing after all
+        return;
+      case kDropped:  // never the last: that one reads no literal
+        Drop(i);
+        break;
+      case kForks: {
+        // Only the last thread reads code. Its copy takes the quote as
+        // nothing; it becomes the literal, which wins if it closes.
+        // (At most one string and four characters' constants are open at
+        // once: the threads never run out.)
+        if (count < kMaxThreads) {
+          threads[count] = threads[i];
+          threads[count].mode = kCode;
+          ++count;
+        } else {
+          threads[i].mode = kCode;
+        }
+        return;
+      }
+    }
+  }
+}
+
+DisabledCodeReading::Outcome DisabledCodeReading::Step(Thread& t,
+                                                       unsigned char b,
+                                                       std::uint64_t offset) {
+  if (t.mode == kEnded) return kGoesOn;
+  if (t.mode == kRawDelimiter || t.mode == kRawBody || t.mode == kRawBroken) {
+    return Raw(t, b);
+  }
+  if (t.trail_may_follow) {
+    t.trail_may_follow = false;
+    if (IsTrail(b)) return kGoesOn;  // the rest of a pair
+  }
+  int c = b;
+  if (b >= 0x80) {
+    if (encoding == SourceEncoding::kShiftJis && IsLead(b)) {
+      t.trail_may_follow = true;
+    }
+    c = kWide;
+  }
+  if (t.after_spliced_cr) {
+    t.after_spliced_cr = false;
+    if (c == '\n') return kGoesOn;
+  }
+  if (t.backslash_held) {
+    t.backslash_held = false;
+    if (c == '\n') return kGoesOn;
+    if (c == '\r') {
+      t.after_spliced_cr = true;
+      return kGoesOn;
+    }
+    const Outcome backslash = Lex(t, '\\', offset - 1);
+    if (backslash != kGoesOn) return backslash;
+  }
+  if (c == '\\') {
+    t.backslash_held = true;
+    return kGoesOn;
+  }
+  return Lex(t, c, offset);
+}
+
+DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
+                                                      std::uint64_t offset) {
+  switch (t.mode) {
+    case kCode:
+      return Code(t, c, offset);
+    case kSlash:
+      if (t.directive == kIfZeroSlash) {
+        t.directive = kLineBegun;
+        if (c == '*' || c == '/') {  // "#if 0" and a comment
+          t.mode = kSkipped;
+          t.skip_depth = 0;
+          return kGoesOn;
+        }
+      }
+      if (c == '*') {
+        t.mode = kComment;
+      } else if (c == '/') {
+        t.mode = kLine;
+      } else if (t.slash_after_star && t.directive != kDefineLine) {
+        t.mode = kEnded;
+      } else {
+        t.mode = kCode;
+        return Code(t, c, offset);
+      }
+      return kGoesOn;
+    case kComment:
+      if (c == '*') t.mode = kCommentStar;
+      return kGoesOn;
+    case kCommentStar:
+      if (c == '/') {
+        t.mode = kCode;
+        t.word = false;
+        t.after_star = false;
+        t.raw_prefix = kNoPrefix;
+      } else if (c != '*') {
+        t.mode = kComment;
+      }
+      return kGoesOn;
+    case kLine:
+      if (IsLineEnd(c)) {
+        t.mode = kCode;
+        t.directive = kLineStart;
+      }
+      return kGoesOn;
+    case kString:
+      if (c == '"') {
+        t.mode = kCode;
+        return kClosedLiteral;
+      }
+      if (IsLineEnd(c)) return kDropped;
+      if (c == '\\') t.mode = kStringEscape;
+      return kGoesOn;
+    case kStringEscape:
+      if (IsLineEnd(c)) return kDropped;
+      t.mode = kString;
+      return kGoesOn;
+    case kChar:
+      if (c == '\'') {
+        t.mode = kCode;
+        return kClosedLiteral;
+      }
+      if (IsLineEnd(c)) return kDropped;
+      if (begins_character && ++t.chars > 4) return kDropped;
+      if (c == '\\') t.mode = kCharEscape;
+      return kGoesOn;
+    case kCharEscape:
+      if (IsLineEnd(c)) return kDropped;
+      if (begins_character && ++t.chars > 4) return kDropped;
+      t.mode = kChar;
+      return kGoesOn;
+    case kSkipped:
+      return Skipped(t, c, offset);
+    default:
+      return kGoesOn;
+  }
+}
+
+// A character in code.
+DisabledCodeReading::Outcome DisabledCodeReading::Code(Thread& t, int c,
+                                                       std::uint64_t offset) {
+  Directives(t, c);
+  if (t.mode == kSkipped) return kGoesOn;
+  const bool star_before = t.after_star;
+  const std::uint8_t prefix = t.raw_prefix;
+  t.after_star = c == '*';
+  t.raw_prefix = NextRawPrefix(prefix, t.word, c);
+  t.word = IsWordChar(c);
+  switch (c) {
+    case '/':
+      t.mode = kSlash;
+      t.slash_after_star = star_before;
+      t.slash = offset;
+      return kGoesOn;
+    case '"':
+      if (prefix == kPrefixR) {
+        t.mode = kRawDelimiter;
+        t.raw_size = 0;
+        return kGoesOn;
+      }
+      // Inside a string that may yet close, this quote either closes it
+      // or, escaped there, would open a string that ends with it.
+      if (StringOpenBefore(count - 1)) return kGoesOn;
+      t.mode = kString;
+      return kForks;
+    case '\'':
+      t.mode = kChar;
+      t.chars = 0;
+      return kForks;
+    default:
+      return kGoesOn;
+  }
+}
+
+bool DisabledCodeReading::StringOpenBefore(int index) const {
+  for (int i = 0; i < index; ++i) {
+    if (threads[i].mode == kString || threads[i].mode == kStringEscape) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A byte of a raw string, as it stands in the file.
+DisabledCodeReading::Outcome DisabledCodeReading::Raw(Thread& t,
+                                                      unsigned char b) {
+  bool ends = false;
+  switch (t.mode) {
+    case kRawDelimiter:
+      if (b == '(') {
+        t.mode = kRawBody;
+        t.raw_match = -1;
+      } else if (t.raw_size < kMaxRawDelimiter && IsRawDelimiterChar(b)) {
+        t.raw_delimiter[t.raw_size++] = static_cast<char>(b);
+      } else {
+        t.mode = kRawBroken;  // b belongs to the literal, even a '"'
+      }
+      break;
+    case kRawBody:
+      if (t.raw_match == t.raw_size && b == '"') {
+        ends = true;
+      } else if (t.raw_match != -1 && t.raw_match < t.raw_size &&
+                 t.raw_delimiter[t.raw_match] == static_cast<char>(b)) {
+        ++t.raw_match;
+      } else {
+        t.raw_match = b == ')' ? 0 : -1;
+      }
+      break;
+    default:  // kRawBroken
+      ends = b == '"';
+      break;
+  }
+  if (ends) {
+    t.mode = kCode;
+    t.word = false;
+    t.after_star = false;
+    t.raw_prefix = kNoPrefix;  // a define line goes on through it
+  }
+  return kGoesOn;
+}
+
+// A line's start up to a directive's name, and the letters of the name:
+// whether c went there. A character that ends the name is left to the
+// caller.
+bool DisabledCodeReading::SpellsName(Thread& t, int c) {
+  switch (t.directive) {
+    case kLineStart:
+      if (c == '#') {
+        t.directive = kHash;
+      } else if (!IsDirectiveBlank(c)) {
+        t.directive = kLineBegun;
+      }
+      return true;
+    case kHash:
+      if (IsLetter(c)) {
+        t.directive = kName;
+        std::memset(t.name, 0, kMaxName);
+        t.name[0] = static_cast<char>(c);
+        t.name_size = 1;
+      } else if (!IsDirectiveBlank(c)) {
+        t.directive = kLineBegun;
+      }
+      return true;
+    case kName:
+      if (!IsLetter(c)) return false;
+      if (t.name_size < kMaxName) t.name[t.name_size] = static_cast<char>(c);
+      if (t.name_size <= kMaxName) ++t.name_size;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How far a line spells a directive, character by character in code.
+void DisabledCodeReading::Directives(Thread& t, int c) {
+  if (IsLineEnd(c)) {
+    if (t.directive == kIfZero) {
+      t.mode = kSkipped;
+      t.skip_depth = 0;
+    }
+    t.directive = kLineStart;
+    return;
+  }
+  if (SpellsName(t, c)) return;
+  switch (t.directive) {
+    case kName:
+      EndName(t, c);
+      return;
+    case kIfCondition:
+      if (c == '0') {
+        t.directive = kIfZero;
+      } else if (!IsDirectiveBlank(c)) {
+        t.directive = kLineBegun;
+      }
+      return;
+    case kIfZero:
+      if (IsDirectiveBlank(c)) {
+        t.mode = kSkipped;
+        t.skip_depth = 0;
+        t.directive = kLineBegun;
+      } else {
+        t.directive = c == '/' ? kIfZeroSlash : kLineBegun;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// The character c, in code, ends a directive's name.
+void DisabledCodeReading::EndName(Thread& t, int c) {
+  static const char* const kTokenLines[] = {"define", "undef",   "pragma",
+                                            "error",  "warning", "ident",
+                                            "sccs",   "assert",  "unassert"};
+  t.directive = kLineBegun;
+  for (const char* word : kTokenLines) {
+    if (NameIs(t.name, t.name_size, word)) t.directive = kDefineLine;
+  }
+  if (NameIs(t.name, t.name_size, "if") && IsDirectiveBlank(c)) {
+    t.directive = kIfCondition;
+  }
+}
+
+// A character in the text of an #if 0 group: only a directive that ends it
+// counts.
+DisabledCodeReading::Outcome DisabledCodeReading::Skipped(
+    Thread& t, int c, std::uint64_t offset) {
+  if (t.directive == kName && !IsLetter(c)) {
+    t.directive = kLineBegun;
+    const char* name = t.name;
+    const int size = t.name_size;
+    if (NameIs(name, size, "if") || NameIs(name, size, "ifdef") ||
+        NameIs(name, size, "ifndef")) {
+      ++t.skip_depth;
+    } else if (NameIs(name, size, "endif") ||
+               (t.skip_depth == 0 &&
+                (NameIs(name, size, "else") || NameIs(name, size, "elif") ||
+                 NameIs(name, size, "elifdef") ||
+                 NameIs(name, size, "elifndef")))) {
+      if (t.skip_depth == 0) {
+        t.mode = kCode;
+        t.word = false;
+        t.after_star = false;
+        t.raw_prefix = kNoPrefix;
+        return Code(t, c, offset);  // the rest of that line is code
+      }
+      if (NameIs(name, size, "endif")) --t.skip_depth;
+    }
+  }
+  if (IsLineEnd(c)) {
+    t.directive = kLineStart;
+    return kGoesOn;
+  }
+  SpellsName(t, c);
+  return kGoesOn;
+}
+
+void DisabledCodeReading::Drop(int index) {
+  for (int k = index; k + 1 < count; ++k) threads[k] = threads[k + 1];
+  --count;
+}
+
+void DisabledCodeReading::EndText() {
+  for (int i = 0; i < count;) {
+    Thread& t = threads[i];
+    if (t.mode != kEnded && t.backslash_held) {
+      t.backslash_held = false;
+      if (Lex(t, '\\', read_to - 1) == kDropped) {
+        Drop(i);
+        continue;
+      }
+    }
+    if (t.InLiteral() && i + 1 < count) {  // the end cuts it off
+      Drop(i);
+      continue;
+    }
+    if (t.mode == kSlash && t.slash_after_star && t.directive != kDefineLine) {
+      t.mode = kEnded;
+    }
+    ++i;
+  }
+  read_to = ~std::uint64_t{0};
+}

@@ -1,0 +1,159 @@
+#ifndef UNNEST_READING_DISABLED_CODE_READING_H_
+#define UNNEST_READING_DISABLED_CODE_READING_H_
+
+#include <cstdint>
+
+#include "reading/compiler_comment_reader.h"
+
+// Reads the text of a comment, from the byte after the '*' of its "/*", as
+// the code it once was, up to the first "*/" in that code: where a nest's
+// rewrite would end a disabled region that began at this comment.
+//
+// The reading, in order:
+// - Characters and lines as for the compiler (CompilerCommentReader): a
+//   Shift_JIS pair is one character, a backslash and a line end are
+//   removed.
+// - "/*" opens a comment that the first "*/" closes; inside it nothing else
+//   counts.
+// - In code, "*/" ends the reading at its '/', except where the character
+//   after it is a '*' or a '/' ("*/*", "*//": a '*' before a comment), and
+//   on a line whose first character other than blanks is '#' followed by
+//   define, undef, pragma, error, warning, ident, sccs, assert or unassert,
+//   where it is two tokens. A line counts only where it begins after the
+//   reading's start.
+// - "//" hides the rest of its line.
+// - '"' opens a string that hides what it holds where it closes on its line
+//   (a backslash takes the next character with it); where it does not, the
+//   quote is nothing. '\'' opens a character constant likewise, where at
+//   most four characters stand before the closing quote.
+// - R", LR", uR", UR" or u8R" where the prefix begins a token is a raw
+//   string, read on the bytes as they stand as GCC does: its delimiter, its
+//   '(', up to ")delimiter\""; one whose delimiter breaks runs to the next
+//   '"'.
+// - An "#if 0" line whose condition is that 0 alone (blanks or a comment may
+//   follow) begins a group that is no code: the reading goes on after the
+//   name of the #else, #elif or #endif that ends it, counting the
+//   conditionals inside.
+//
+// Whether a quote is a literal is known only at its closing quote or the
+// line end: until then the reading runs each way at once, a thread for
+// each open quote that may still close and one that takes them all as
+// nothing. A literal that closes takes the place of the threads after it;
+// the line end ends every literal, and at most one string and the four
+// characters of a constant are open at once, so a few threads suffice.
+// Plain value, no allocation.
+class DisabledCodeReading {
+ public:
+  // Reads from the byte at offset `from`, in a comment at whose '*' the
+  // compiler's reading stood.
+  DisabledCodeReading(SourceEncoding encoding, std::uint64_t from);
+
+  void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
+
+  // Reads [begin, end), whose first byte stands at begin_offset; bytes
+  // before the reading's start are passed over.
+  void Read(const char* begin, const char* end, std::uint64_t begin_offset);
+  void EndText();
+
+  // Whether the reading is known to end at the "*/" whose '/' is `slash`,
+  // or known not to: once the bytes up to and past it are read, or the
+  // reading has ended elsewhere.
+  bool EndsAt(std::uint64_t slash) const;
+  // Whether it is known to end, at some "*/".
+  bool Ended() const { return count == 1 && threads[0].mode == kEnded; }
+  // Once it has ended: the '/' of that "*/".
+  std::uint64_t End() const { return threads[0].slash; }
+  bool EndsElsewhereThan(std::uint64_t slash) const;
+  // Whether the same bytes from here on would bring both to the same end.
+  bool ReadsOnAlike(const DisabledCodeReading& other) const;
+  std::uint64_t Start() const { return start; }
+
+ private:
+  enum Mode : std::uint8_t {
+    kCode,
+    kSlash,  // a '/' in code, which the next character may extend
+    kComment,
+    kCommentStar,
+    kLine,
+    kString,  // a string that may yet close on its line
+    kStringEscape,
+    kChar,  // a character constant that may yet close
+    kCharEscape,
+    kRawDelimiter,
+    kRawBody,
+    kRawBroken,
+    kSkipped,  // the text of an #if 0 group
+    kEnded,    // at a "*/" in code, at `end`
+  };
+  // How far a line's start spells a directive.
+  enum Directive : std::uint8_t {
+    kLineBegun,    // something other than blanks came first
+    kLineStart,    // only blanks so far
+    kHash,         // '#' and blanks
+    kName,         // part of a name after the '#'
+    kIfCondition,  // "#if" and blanks
+    kIfZero,       // "#if 0"
+    kIfZeroSlash,  // "#if 0" and a '/'
+    kDefineLine,   // a line whose "*/" is two tokens
+  };
+  static constexpr int kMaxName = 8;
+  static constexpr int kMaxRawDelimiter = 16;
+  static constexpr int kMaxThreads = 8;
+
+  struct Thread {
+    Mode mode = kCode;
+    Directive directive = kLineBegun;
+    // The character layer: a Shift_JIS lead byte, a backslash that a line
+    // end may splice, a spliced CR whose LF goes with it.
+    bool trail_may_follow = false;
+    bool backslash_held = false;
+    bool after_spliced_cr = false;
+    bool after_star = false;        // in code, the last character was '*'
+    bool slash_after_star = false;  // in kSlash
+    bool word = false;  // in code, the last character continues a word
+    std::uint8_t raw_prefix = 0;  // as CompilerCommentReader spells it
+    std::uint8_t chars = 0;       // in a character constant, so far
+    std::int8_t raw_size = 0;
+    std::int8_t raw_match = -1;
+    std::uint8_t name_size = 0;
+    char name[kMaxName] = {};
+    char raw_delimiter[kMaxRawDelimiter] = {};
+    std::uint32_t skip_depth = 0;  // conditionals open inside the group
+    std::uint64_t slash = 0;       // in kSlash, or kEnded: the '/'
+
+    bool InLiteral() const {
+      return mode == kString || mode == kStringEscape || mode == kChar ||
+             mode == kCharEscape;
+    }
+    bool operator==(const Thread& other) const;
+  };
+
+  // What a character did to the thread that read it.
+  enum Outcome { kGoesOn, kClosedLiteral, kDropped, kForks };
+
+  void Byte(unsigned char b, std::uint64_t offset);
+  const char* PassOver(const Thread& t, const char* p, const char* end,
+                       const char** step_to) const;
+  Outcome Step(Thread& t, unsigned char b, std::uint64_t offset);
+  Outcome Lex(Thread& t, int c, std::uint64_t offset);
+  Outcome Code(Thread& t, int c, std::uint64_t offset);
+  Outcome Raw(Thread& t, unsigned char b);
+  void Directives(Thread& t, int c);
+  bool SpellsName(Thread& t, int c);
+  void EndName(Thread& t, int c);
+  Outcome Skipped(Thread& t, int c, std::uint64_t offset);
+  bool StringOpenBefore(int index) const;
+  // Takes the thread at index out: its literal is not one after all.
+  void Drop(int index);
+
+  SourceEncoding encoding;
+  std::uint64_t start;
+  std::uint64_t read_to;  // offset of the next byte to read
+  // The threads, the literals that may still close first; the last takes
+  // every open quote as nothing.
+  Thread threads[kMaxThreads];
+  int count = 1;
+  bool begins_character = true;  // the byte being read begins a character
+};
+
+#endif  // UNNEST_READING_DISABLED_CODE_READING_H_

@@ -1,0 +1,167 @@
+#include "reading/disabled_code_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tests/support/disabled_code_model.h"
+#include "tests/support/random_c_text.h"
+
+namespace {
+
+constexpr std::uint64_t kNone = reading_model::kToTheEnd;
+
+// The text with its control bytes and bytes from 0x80 up spelt out.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char b : text) {
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+// Reads text from its first byte, in chunks whose lengths cycle from
+// cut_seed: the '/' where the reading ends, or kNone.
+std::uint64_t EndInChunks(const std::string& text, SourceEncoding encoding,
+                          unsigned cut_seed) {
+  DisabledCodeReading reading(encoding, 0);
+  std::size_t start = 0, cut = 1 + cut_seed % 23;
+  while (start < text.size()) {
+    const std::size_t length = std::min(cut, text.size() - start);
+    reading.Read(text.data() + start, text.data() + start + length, start);
+    start += length;
+    cut = cut * 5 % 31 + 1;
+  }
+  reading.EndText();
+  return reading.Ended() ? reading.End() : kNone;
+}
+
+TEST(DisabledCodeReadingTest, EndsAtTheFirstCloserInTheCodeItOnceWas) {
+  // Where the reading should end: at the first "*/", the last, the last
+  // '/', or nowhere.
+  enum Where { kFirst, kLast, kLastSlash, kNowhere };
+  const SourceEncoding kUtf8 = SourceEncoding::kUtf8;
+  struct {
+    const char* name;
+    std::string text;
+    Where where;
+    SourceEncoding encoding;
+  } cases[] = {
+      {"a closer in code", "a */ b", kFirst, kUtf8},
+      {"the last two characters", "a */", kFirst, kUtf8},
+      {"a line comment hides it", "// end */\n*/", kLast, kUtf8},
+      {"a string that closes hides it", "puts(\"*/\");\n*/", kLast, kUtf8},
+      {"an escaped quote in the string", "s = \"*/\\\" */\" */", kLast, kUtf8},
+      {"a string cut off is a quote", "x = \"a */ b\n*/", kFirst, kUtf8},
+      {"a character constant hides it", "c = '*/';\n*/", kLast, kUtf8},
+      {"four characters hide it", "'a */' x */", kLast, kUtf8},
+      {"five characters do not", "'ab */' x */", kFirst, kUtf8},
+      {"an escape is a constant", "'\\n' */", kFirst, kUtf8},
+      {"an apostrophe in prose", "don't */ more", kFirst, kUtf8},
+      {"a '*' before a line comment", "a = b *// note\n*/", kLast, kUtf8},
+      {"a '*' before a block comment", "char */*buf*/ x;\n*/", kLast, kUtf8},
+      {"*/* and its comment", "*/*x*/ */", kLast, kUtf8},
+      {"an inner comment", "/* a */ */", kLast, kUtf8},
+      {"an inner comment never closes", "/* never closed */", kNowhere, kUtf8},
+      {"nothing to end at", "int x;\n", kNowhere, kUtf8},
+      {"a raw string holding quotes", "s = R\"(a \"*/\" b)\";\n*/", kLast,
+       kUtf8},
+      {"a raw string with a delimiter", "R\"x()\" */ )x\" */", kLast, kUtf8},
+      {"a broken raw string runs to a quote", "R\"a b */\" */", kLast, kUtf8},
+      {"no raw string after a letter", "xR\"(*/ x", kFirst, kUtf8},
+      {"a spliced closer", "a *\\\n/ b", kLastSlash, kUtf8},
+      {"a spliced opener", "/\\\n* a */ */", kLast, kUtf8},
+      {"a define line", "\n#define END */\n*/", kLast, kUtf8},
+      {"blanks around the hash", "\n  #  undef X */\n*/", kLast, kUtf8},
+      {"a define line through a comment", "\n#define X /* a\n b */ */\n*/",
+       kLast, kUtf8},
+      {"a line that began before the reading", "#define END */\n*/", kFirst,
+       kUtf8},
+      {"another directive", "\n#line 3 */\n*/", kFirst, kUtf8},
+      {"an #if 0 group", "\n#if 0\n*/\n#endif\n*/", kLast, kUtf8},
+      {"its #else", "\n#if 0\n#if X\n#endif\n*/\n#else\n*/", kLast, kUtf8},
+      {"a comment after the 0", "\n#if 0 // off\n*/\n#endif\n*/", kLast, kUtf8},
+      {"an #if 1 group is code", "\n#if 1\n*/\n#endif\n*/", kFirst, kUtf8},
+      {"an #if 0 line that began before", "#if 0\n*/\n#endif\n*/", kFirst,
+       kUtf8},
+      {"a group never closed", "\n#if 0\n*/\n", kNowhere, kUtf8},
+      {"a Shift_JIS pair ends no string", "\"\x95\x5c\" \"*/\" */", kLast,
+       SourceEncoding::kShiftJis},
+      {"the same bytes as UTF-8", "\"\x95\x5c\" \"*/\" */", kFirst, kUtf8},
+      {"a UTF-8 letter is one character", "'\xc3\xa9*/' */", kLast, kUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t expected = kNone;
+    if (c.where == kFirst) expected = c.text.find("*/") + 1;
+    if (c.where == kLast) expected = c.text.rfind("*/") + 1;
+    if (c.where == kLastSlash) expected = c.text.rfind('/');
+    for (unsigned seed : {0u, 3u, 1000000u}) {
+      EXPECT_EQ(EndInChunks(c.text, c.encoding, seed), expected) << seed;
+    }
+    EXPECT_EQ(disabled_code_model::End(c.text, c.encoding, 0), expected);
+  }
+}
+
+std::string RandomDisabledCode(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "*/",       "*/",         "/*",     "//",       "/",        "*",
+      "\"",       "'",          "\\",     "\\\n",     "\n",       "\r\n",
+      "\r",       " ",          "x",      "a",        "R",        "u8R",
+      "L",        "(",          ")",      "0",        "1",        "\x95\x5c",
+      "\xc3\xa9", "'*/'",       "\"*/\"", "R\"(",     ")\"",      "R\"x(",
+      ")x\"",     "R\"a b",     "#",      "#define ", "#if 0",    "#if 0\n",
+      "#if 1\n",  "#else",      "#endif", "#elif",    "#ifdef X", "\n#",
+      "\n#if 0 ", "\n#endif\n", "don't",  "*//",      "*/*",      "\t"};
+  return RandomPieces(random, kPieces, 30);
+}
+
+// Over chunks cut anywhere and both encodings, against the plain form that
+// looks each literal's close up ahead.
+TEST(DisabledCodeReadingTest, MatchesThePlainFormOnRandomTexts) {
+  std::mt19937 random(11);
+  int ended = 0, not_ended = 0;
+  for (int round = 0; round < 40000; ++round) {
+    const std::string text = RandomDisabledCode(random);
+    for (SourceEncoding encoding :
+         {SourceEncoding::kUtf8, SourceEncoding::kShiftJis}) {
+      const std::uint64_t model = disabled_code_model::End(text, encoding, 0);
+      ASSERT_EQ(EndInChunks(text, encoding, static_cast<unsigned>(round)),
+                model)
+          << Escaped(text) << " round " << round;
+      ++(model == kNone ? not_ended : ended);
+    }
+  }
+  EXPECT_GT(ended, 10000);
+  EXPECT_GT(not_ended, 10000);
+}
+
+// Readings that come to the same state read on alike: the later one may
+// go, the earlier names the line.
+TEST(DisabledCodeReadingTest, ReadsOnAlikeOnceBothStandTheSame) {
+  const std::string text = "a // x */\nb // y */\nc */";
+  DisabledCodeReading first(SourceEncoding::kUtf8, 0);
+  DisabledCodeReading second(SourceEncoding::kUtf8, 10);
+  const std::size_t line_end = text.find('\n', 10) + 1;
+  first.Read(text.data(), text.data() + 5, 0);
+  second.Read(text.data(), text.data() + 5, 0);
+  EXPECT_FALSE(first.ReadsOnAlike(second));
+  first.Read(text.data() + 5, text.data() + line_end, 5);
+  second.Read(text.data() + 5, text.data() + line_end, 5);
+  EXPECT_TRUE(first.ReadsOnAlike(second));
+  EXPECT_FALSE(first.EndsElsewhereThan(text.size() - 1));
+  first.Read(text.data() + line_end, text.data() + text.size(), line_end);
+  first.EndText();
+  EXPECT_TRUE(first.EndsAt(text.size() - 1));
+  EXPECT_TRUE(first.EndsElsewhereThan(3));
+}
+
+}  // namespace

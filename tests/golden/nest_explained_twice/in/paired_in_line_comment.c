@@ -1,0 +1,5 @@
+/*
+int a; /* old */
+// f(); /* no longer needed */
+*/
+int y;

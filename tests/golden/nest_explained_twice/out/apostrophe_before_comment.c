@@ -1,0 +1,6 @@
+/* disabled
+/* note */
+don't */ /* x
+int working = 1;
+// */
+int after;

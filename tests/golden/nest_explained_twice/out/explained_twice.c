@@ -1,0 +1,6 @@
+/* see /* below */
+int keep;
+/*
+// end */
+/* note */
+*/

@@ -1,0 +1,218 @@
+#ifndef UNNEST_TESTS_SUPPORT_DISABLED_CODE_MODEL_H_
+#define UNNEST_TESTS_SUPPORT_DISABLED_CODE_MODEL_H_
+
+// For tests: a comment's text read as the code it once was
+// (DisabledCodeReading), in the plainest form, on the whole text at once:
+// where a literal closes is looked up ahead on its line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/reading_model.h"
+
+namespace disabled_code_model {
+
+// The '/' of the first "*/" in code, reading text from the byte at `from`;
+// kToTheEnd where there is none.
+inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
+                         std::uint64_t from) {
+  using reading_model::kToTheEnd;
+  std::vector<reading_model::Character> s =
+      reading_model::Characters(text.substr(from), encoding);
+  for (reading_model::Character& ch : s) ch.where += from;
+  const std::size_t n = s.size();
+  auto at = [&](std::size_t i) { return i < n ? s[i].c : -1; };
+  auto line_end = [](int c) { return c == '\n' || c == '\r'; };
+  auto blank = [](int c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+  };
+  auto letter = [](int c) { return c >= 'a' && c <= 'z'; };
+  auto word_char = [](int c) {
+    return c == reading_model::kWide || c == '$' || c == '_' ||
+           (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+  };
+  // Whether the character at i begins one: not a UTF-8 continuation byte.
+  auto counts = [&](std::size_t i) {
+    const unsigned char b = static_cast<unsigned char>(text[s[i].where]);
+    return !(encoding == SourceEncoding::kUtf8 && b >= 0x80 && b <= 0xBF);
+  };
+  // The letters from k on.
+  auto name_at = [&](std::size_t* k) {
+    std::string name;
+    while (*k < n && letter(s[*k].c)) name += static_cast<char>(s[(*k)++].c);
+    return name;
+  };
+  auto is_any = [](const std::string& name,
+                   std::initializer_list<const char*> words) {
+    for (const char* w : words) {
+      if (name == w) return true;
+    }
+    return false;
+  };
+  // Where the reading goes on after an #if 0 group whose text begins at j:
+  // the character after the name of the directive that ends it, or n.
+  auto after_group = [&](std::size_t j, bool line_start) {
+    int depth = 0;
+    while (j < n) {
+      const int c = s[j].c;
+      if (line_end(c)) {
+        line_start = true;
+        ++j;
+      } else if (line_start && blank(c)) {
+        ++j;
+      } else if (line_start && c == '#') {
+        std::size_t k = j + 1;
+        while (k < n && blank(s[k].c)) ++k;
+        const std::string name = name_at(&k);
+        line_start = false;
+        j = k;
+        if (name.empty() || k == n) continue;
+        if (is_any(name, {"if", "ifdef", "ifndef"})) {
+          ++depth;
+        } else if (name == "endif") {
+          if (depth-- == 0) return k;
+        } else if (depth == 0 &&
+                   is_any(name, {"else", "elif", "elifdef", "elifndef"})) {
+          return k;
+        }
+      } else {
+        line_start = false;
+        ++j;
+      }
+    }
+    return n;
+  };
+
+  bool line_start = false;  // only blanks since a line began after `from`
+  bool define_line = false;
+  std::string word;  // the word characters just before, in code
+  std::size_t i = 0;
+  while (i < n) {
+    const int c = s[i].c;
+    if (line_end(c)) {
+      line_start = true;
+      define_line = false;
+      word.clear();
+      ++i;
+      continue;
+    }
+    if (line_start && blank(c)) {
+      word.clear();
+      ++i;
+      continue;
+    }
+    if (line_start && c == '#') {
+      std::size_t k = i + 1;
+      while (k < n && blank(s[k].c)) ++k;
+      const std::string name = name_at(&k);
+      if (k < n &&
+          is_any(name, {"define", "undef", "pragma", "error", "warning",
+                        "ident", "sccs", "assert", "unassert"})) {
+        define_line = true;
+      }
+      if (name == "if" && k < n && blank(s[k].c)) {
+        std::size_t z = k;
+        while (z < n && blank(s[z].c)) ++z;
+        if (at(z) == '0') {
+          const int after = at(z + 1);
+          std::size_t group = n + 1;
+          bool group_line_start = false;
+          if (blank(after)) {
+            group = z + 2;
+          } else if (after != -1 && line_end(after)) {
+            group = z + 2;
+            group_line_start = true;
+          } else if (after == '/' && (at(z + 2) == '*' || at(z + 2) == '/')) {
+            group = z + 3;
+          }
+          if (group <= n) {
+            i = after_group(group, group_line_start);
+            line_start = false;
+            define_line = false;
+            word.clear();
+            continue;
+          }
+        }
+      }
+    }
+    line_start = false;
+    if (c == '/' && at(i + 1) == '*') {
+      std::size_t j = i + 2;
+      while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+      if (j + 1 >= n) return kToTheEnd;
+      i = j + 2;
+      word.clear();
+      continue;
+    }
+    if (c == '/' && at(i + 1) == '/') {
+      while (i < n && !line_end(s[i].c)) ++i;
+      continue;
+    }
+    if (c == '*' && at(i + 1) == '/' && at(i + 2) != '*' && at(i + 2) != '/' &&
+        !define_line) {
+      return s[i + 1].where;
+    }
+    if (c == '"' && (word == "R" || word == "LR" || word == "uR" ||
+                     word == "UR" || word == "u8R")) {
+      // On the bytes as they stand.
+      static const std::string kDelimiterChars =
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+          "_{}[]#<>%:;.?*+-/^&|~!=,\"'";
+      const std::size_t open = s[i].where + 1;
+      std::size_t paren = open;
+      while (paren < text.size() && paren - open < 16 &&
+             kDelimiterChars.find(text[paren]) != std::string::npos) {
+        ++paren;
+      }
+      std::size_t end = std::string::npos;
+      if (paren < text.size() && text[paren] == '(') {
+        const std::string closer = ")" + text.substr(open, paren - open) + "\"";
+        const std::size_t found = text.find(closer, paren + 1);
+        if (found != std::string::npos) end = found + closer.size() - 1;
+      } else if (paren < text.size()) {
+        end = text.find('"', paren + 1);
+      }
+      if (end == std::string::npos) return kToTheEnd;
+      while (i < n && s[i].where <= end) ++i;
+      word.clear();
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      // A literal only where it closes on its line; a constant of at most
+      // four characters.
+      std::size_t j = i + 1;
+      int characters = 0;
+      bool closes = false;
+      for (;;) {
+        if (j >= n || line_end(s[j].c)) break;
+        if (s[j].c == c) {
+          closes = true;
+          break;
+        }
+        if (c == '\'' && counts(j) && ++characters > 4) break;
+        if (s[j].c == '\\') {
+          ++j;
+          if (j >= n || line_end(s[j].c)) break;
+          if (c == '\'' && counts(j) && ++characters > 4) break;
+        }
+        ++j;
+      }
+      i = closes ? j + 1 : i + 1;
+      word.clear();
+      continue;
+    }
+    if (word_char(c)) {
+      word += static_cast<char>(c == reading_model::kWide ? '?' : c);
+    } else {
+      word.clear();
+    }
+    ++i;
+  }
+  return kToTheEnd;
+}
+
+}  // namespace disabled_code_model
+
+#endif  // UNNEST_TESTS_SUPPORT_DISABLED_CODE_MODEL_H_
