@@ -17,7 +17,7 @@
 #include "reading/nesting_reading.h"
 #include "reading/rewrite_check.h"
 #include "reading/utf16_units.h"
-#include "tests/support/reader_probe.h"
+#include "tests/support/comment_closed_to.h"
 
 namespace {
 

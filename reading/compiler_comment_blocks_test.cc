@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tests/support/chunks.h"
-#include "tests/support/reader_probe.h"
 #include "tests/support/vector_widths.h"
 
 namespace {
@@ -51,7 +50,7 @@ struct Recorder : ReadingEvents {
   std::string Ending(CompilerCommentReader& reader) {
     reader.EndText(*this);
     return log + (reader.InBlockComment() ? "in comment " : "") +
-           (CompilerCommentReaderProbe::InLineComment(reader) ? "in line comment " : "") +
+           (reader.InLineComment() ? "in line comment " : "") +
            (reader.InLiteral() ? "in literal " : "") + "from " +
            std::to_string(reader.CommentStart()) + " depth " +
            std::to_string(reader.Depth());

@@ -90,6 +90,7 @@ class CompilerCommentReader {
   }
 
   bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
+  bool InLineComment() const { return lexer == kLine; }
   // A string literal or character constant is open: at the end of the
   // text, one that the end cuts off.
   bool InLiteral() const {
@@ -126,8 +127,6 @@ class CompilerCommentReader {
   }
 
  private:
-  friend struct CompilerCommentReaderProbe;  // tests only
-
   // The walk over 64-byte blocks behind Read(), classified by Classes. It
   // reads the state and moves it only through Step() and the named moves
   // below, which the plain form takes too.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/chunks.h"
-#include "tests/support/reader_probe.h"
+#include "tests/support/comment_closed_to.h"
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
@@ -187,7 +187,7 @@ std::string ReadCutAt(const std::string& text, SourceEncoding encoding,
   reader.Read(second.begin(), second.end(), cut, events);
   return Marks(text, Finish(reader, spans)) +
          (reader.InLiteral() ? " literal" : "") +
-         (CompilerCommentReaderProbe::InLineComment(reader)
+         (reader.InLineComment()
               ? " line from " + std::to_string(reader.CommentStart())
               : "");
 }
@@ -200,7 +200,7 @@ std::string ReadEachByte(const std::string& text, SourceEncoding encoding) {
   reader.ReadByteByByte(text.data(), text.data() + text.size(), 0, events);
   return Marks(text, Finish(reader, spans)) +
          (reader.InLiteral() ? " literal" : "") +
-         (CompilerCommentReaderProbe::InLineComment(reader)
+         (reader.InLineComment()
               ? " line from " + std::to_string(reader.CommentStart())
               : "");
 }
@@ -388,7 +388,7 @@ std::vector<std::pair<std::size_t, std::size_t>> AllComments(
   bool in_line = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     reader.Read(&text[i], &text[i] + 1, i, events);
-    if (CompilerCommentReaderProbe::InLineComment(reader) != in_line) {
+    if (reader.InLineComment() != in_line) {
       in_line = !in_line;
       if (in_line) {
         comments.emplace_back(reader.CommentStart(), text.size());

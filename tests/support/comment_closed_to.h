@@ -1,5 +1,5 @@
-#ifndef UNNEST_TESTS_SUPPORT_READER_PROBE_H_
-#define UNNEST_TESTS_SUPPORT_READER_PROBE_H_
+#ifndef UNNEST_TESTS_SUPPORT_COMMENT_CLOSED_TO_H_
+#define UNNEST_TESTS_SUPPORT_COMMENT_CLOSED_TO_H_
 
 #include <cstdint>
 
@@ -15,11 +15,4 @@ struct CommentClosedTo : ReadingEvents {
   OnClosed on_closed;
 };
 
-// What tests ask of a reading's state that the tool itself never needs.
-struct CompilerCommentReaderProbe {
-  static bool InLineComment(const CompilerCommentReader& reader) {
-    return reader.lexer == CompilerCommentReader::kLine;
-  }
-};
-
-#endif  // UNNEST_TESTS_SUPPORT_READER_PROBE_H_
+#endif  // UNNEST_TESTS_SUPPORT_COMMENT_CLOSED_TO_H_
