@@ -247,10 +247,12 @@ void CommentComparison::CheckCloser(std::uint64_t close) {
     // splice, it ends the closer of nothing, and from the closer on both
     // readings read alike: in code, after no word.
     // That holds where the rewritten text's reading has just closed the
-    // comment here.
+    // comment here, and both stand alike on their lines: a comment over
+    // lines in the rewritten text may carry a directive's line on.
     const char* next = At(close + 1);
     if (compiler_closed && compiler_close == close && next != chunk_end &&
-        *next != '*' && *next != '/' && *next != '\\') {
+        *next != '*' && *next != '/' && *next != '\\' &&
+        original.LinesAlike(reader)) {
       apart = false;
       return;
     }

@@ -63,7 +63,7 @@ class CompilerCommentReader::BlockWalk {
       }
       switch (reader.lexer) {
         case kCode:
-          p = InCode(p);
+          p = reader.directive == kNoDirective ? InCode(p) : InDirective(p);
           break;
         case kLine:
           p = InLineComment(p);
@@ -184,11 +184,12 @@ class CompilerCommentReader::BlockWalk {
     return at + static_cast<unsigned>(__builtin_ctzll(bits));
   }
 
-  // Code runs to a '/', a quote, a backslash or, in Shift_JIS, a lead byte.
-  // A "//" or "/*" is taken whole, and so is the comment behind it; a quote
-  // goes to the lexer's rule for code with the state the run before it
-  // leaves, and an ordinary literal is read on here; any other stop is
-  // stepped. Returns where the state leaves code.
+  // Code runs to a '/', a quote, a backslash, a '#' or, in Shift_JIS, a
+  // lead byte. A "//" or "/*" is taken whole, and so is the comment behind
+  // it; a quote goes to the lexer's rule for code with the state the run
+  // before it leaves, and an ordinary literal is read on here; any other
+  // stop is stepped. Returns where the state leaves code, or a directive
+  // begins.
   UNNEST_WALK_INLINE const unsigned char* InCode(const unsigned char* p) {
     const unsigned char* from = p;
     for (;;) {
@@ -204,6 +205,7 @@ class CompilerCommentReader::BlockWalk {
         continue;
       }
       if (c == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
+        if (q != p) reader.SeeLineStart(p, q);
         if (q[1] == '/') {
           reader.OpenLineComment(OffsetOf(q));
           p = InLineComment(q + 2);
@@ -227,6 +229,25 @@ class CompilerCommentReader::BlockWalk {
         return p;
       }
       from = p;
+    }
+  }
+
+  // A directive's line: its name, an "#if" condition and a header name go
+  // to the lexer byte by byte; the rest of it runs as code does, and to its
+  // line end, which the lexer takes.
+  UNNEST_WALK_INLINE const unsigned char* InDirective(const unsigned char* p) {
+    if (reader.DirectiveByteByByte()) return StepOver(p);
+    const unsigned char* from = p;
+    for (;;) {
+      const unsigned char* q = Next(
+          from, block_classes::kCode | block_classes::kLineEnd | lead_class,
+          [&] { return code | line_end | (high & lead_bytes); });
+      if (q != stop && *q >= 0x80 && !IsLead(*q)) {
+        from = q + 1;  // a letter, part of the run
+        continue;
+      }
+      if (q != p) reader.ReadCodeRun(p, q);
+      return q == stop ? stop : StepOver(q);
     }
   }
 
@@ -380,7 +401,7 @@ class CompilerCommentReader::BlockWalk {
         return StepOver(q);
       }
       if (IsLineEnd(c) || (c >= 0x80 && IsLead(c))) return StepOver(q);
-      p = q + 1;  // a '/', the other quote or a letter
+      p = q + 1;  // a '/', a '#', the other quote or a letter
     }
   }
 

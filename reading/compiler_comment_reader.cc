@@ -2,6 +2,21 @@
 
 #include <cstring>
 
+bool CompilerCommentReader::LinesAlike(
+    const CompilerCommentReader& other) const {
+  if (line_start != other.line_start || directive != other.directive ||
+      if_depth != other.if_depth || if_one_groups != other.if_one_groups ||
+      skip_level != other.skip_level ||
+      (Skipping() && skip_to_endif != other.skip_to_endif)) {
+    return false;
+  }
+  return directive != kDirectiveName ||
+         (directive_name_size == other.directive_name_size &&
+          (directive_name_size > kMaxDirectiveName ||
+           std::memcmp(directive_name, other.directive_name,
+                       directive_name_size) == 0));
+}
+
 bool CompilerCommentReader::ReadsOnAlike(
     const CompilerCommentReader& other) const {
   if (encoding != other.encoding || rule != other.rule ||
@@ -9,7 +24,7 @@ bool CompilerCommentReader::ReadsOnAlike(
       raw_prefix != other.raw_prefix || after_star != other.after_star ||
       trail_may_follow != other.trail_may_follow ||
       backslash_held != other.backslash_held ||
-      after_spliced_cr != other.after_spliced_cr) {
+      after_spliced_cr != other.after_spliced_cr || !LinesAlike(other)) {
     return false;
   }
   switch (lexer) {

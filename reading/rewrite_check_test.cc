@@ -105,7 +105,10 @@ std::string RandomText(std::mt19937& random) {
       // Whole pieces that read alike before and after a rewrite, and what
       // the rules after the comparison look at.
       "/* a /* b */ c */", "/* d /* e */ */", "\"s\"", "'c'", "*/*", "*//",
-      "\\ \n", "don't"};
+      "\\ \n", "don't",
+      // Directives: "*/" as tokens, a header name, skipped groups.
+      "\n#define ", "\n#include <", ">", "\n#if 0\n", "\n#if 1\n", "\n#else\n",
+      "\n#endif\n"};
   return RandomPieces(random, kPieces, 40);
 }
 
