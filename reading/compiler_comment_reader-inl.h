@@ -366,34 +366,6 @@ inline void CompilerCommentReader::SeeLineStart(const unsigned char* p,
   if (q != p) line_start = IsLineEnd(q[-1]);
 }
 
-inline bool CompilerCommentReader::SeeLine(int c) {
-  if (IsLineEnd(c)) {
-    NewLine();
-    return true;
-  }
-  if (directive == kHeaderName) {
-    if (c != '>') return false;
-    directive = kTokenLine;
-    return true;
-  }
-  if (IsSpliceBlank(c) || c == '/') {
-    // A '/' is told once it is known to begin no comment.
-    if (c != '/' && directive == kDirectiveName && directive_name_size != 0) {
-      EndDirectiveName();
-    }
-    return true;
-  }
-  const bool first = line_start;
-  line_start = false;
-  if (directive != kNoDirective) {
-    DirectiveCharacter(c);
-  } else if (c == '#' && first) {
-    directive = kDirectiveName;
-    directive_name_size = 0;
-  }
-  return true;
-}
-
 inline void CompilerCommentReader::DirectiveCharacter(int c) {
   switch (directive) {
     case kDirectiveName:
@@ -423,36 +395,86 @@ inline void CompilerCommentReader::DirectiveCharacter(int c) {
   }
 }
 
-inline bool CompilerCommentReader::DirectiveNameIs(const char* name) const {
-  return std::strlen(name) == directive_name_size &&
-         std::memcmp(directive_name, name, directive_name_size) == 0;
+template <std::size_t kSize>
+bool CompilerCommentReader::DirectiveNameIs(const char (&name)[kSize]) const {
+  return directive_name_size == kSize - 1 &&
+         std::memcmp(directive_name, name, kSize - 1) == 0;
 }
 
 inline void CompilerCommentReader::EndDirectiveName() {
   directive = kNoDirective;
-  if (DirectiveNameIs("define") || DirectiveNameIs("undef") ||
-      DirectiveNameIs("pragma") || DirectiveNameIs("error") ||
-      DirectiveNameIs("warning") || DirectiveNameIs("ident") ||
-      DirectiveNameIs("sccs") || DirectiveNameIs("assert") ||
-      DirectiveNameIs("unassert")) {
-    directive = kTokenLine;
-  } else if (DirectiveNameIs("include") || DirectiveNameIs("include_next") ||
-             DirectiveNameIs("import")) {
-    directive = kIncludeLine;
-  } else if (DirectiveNameIs("if")) {
-    directive = kIfCondition;
-  } else if (DirectiveNameIs("ifdef") || DirectiveNameIs("ifndef")) {
-    OpenGroup(kIfOther);
-    directive = kTokenLine;
-  } else if (DirectiveNameIs("elif")) {
-    NextGroup();  // its condition is code, unless the group is skipped
-  } else if (DirectiveNameIs("else")) {
-    NextGroup();
-    directive = kTokenLine;
-  } else if (DirectiveNameIs("endif")) {
-    CloseGroup();
-    directive = kTokenLine;
+  switch (directive_name_size) {  // few names to compare, each in one go
+    case 2:
+      if (DirectiveNameIs("if")) directive = kIfCondition;
+      return;
+    case 4:
+      if (DirectiveNameIs("elif")) {
+        NextGroup();  // its condition is code, unless the group is skipped
+      } else if (DirectiveNameIs("else")) {
+        NextGroup();
+        directive = kTokenLine;
+      } else if (DirectiveNameIs("sccs")) {
+        directive = kTokenLine;
+      }
+      return;
+    case 5:
+      if (DirectiveNameIs("ifdef")) {
+        OpenGroup(kIfOther);
+        directive = kTokenLine;
+      } else if (DirectiveNameIs("endif")) {
+        CloseGroup();
+        directive = kTokenLine;
+      } else if (DirectiveNameIs("undef") || DirectiveNameIs("error") ||
+                 DirectiveNameIs("ident")) {
+        directive = kTokenLine;
+      }
+      return;
+    case 6:
+      if (DirectiveNameIs("define") || DirectiveNameIs("pragma") ||
+          DirectiveNameIs("assert")) {
+        directive = kTokenLine;
+      } else if (DirectiveNameIs("ifndef")) {
+        OpenGroup(kIfOther);
+        directive = kTokenLine;
+      } else if (DirectiveNameIs("import")) {
+        directive = kIncludeLine;
+      }
+      return;
+    case 7:
+      if (DirectiveNameIs("include")) {
+        directive = kIncludeLine;
+      } else if (DirectiveNameIs("warning")) {
+        directive = kTokenLine;
+      }
+      return;
+    case 8:
+      if (DirectiveNameIs("unassert")) directive = kTokenLine;
+      return;
+    case 12:
+      if (DirectiveNameIs("include_next")) directive = kIncludeLine;
+      return;
+    default:
+      return;
   }
+}
+
+inline void CompilerCommentReader::TakeHeaderName() {
+  directive = kTokenLine;
+  word = kNoWord;
+  raw_prefix = kNoPrefix;
+  after_star = false;
+}
+
+inline void CompilerCommentReader::TakeDirectiveName(const unsigned char* name,
+                                                     std::size_t size) {
+  line_start = false;
+  after_star = false;
+  word = kIdentifier;
+  // Only "u" alone may yet begin a raw string's prefix.
+  raw_prefix = size == 1 && name[0] == 'u' ? kPrefixSmallU : kNoPrefix;
+  directive = kDirectiveName;
+  std::memcpy(directive_name, name, size);
+  directive_name_size = static_cast<std::uint8_t>(size);
 }
 
 inline void CompilerCommentReader::NewLine() {

@@ -49,3 +49,33 @@ bool CompilerCommentReader::ReadsOnAlike(
       return true;
   }
 }
+
+// Out of the lexer's rule for code, which it would only make larger: a
+// directive, a '#' or a line end is rare beside the rest of code.
+bool CompilerCommentReader::SeeLine(int c) {
+  if (IsLineEnd(c)) {
+    NewLine();
+    return true;
+  }
+  if (directive == kHeaderName) {
+    if (c != '>') return false;
+    directive = kTokenLine;
+    return true;
+  }
+  if (IsSpliceBlank(c) || c == '/') {
+    // A '/' is told once it is known to begin no comment.
+    if (c != '/' && directive == kDirectiveName && directive_name_size != 0) {
+      EndDirectiveName();
+    }
+    return true;
+  }
+  const bool first = line_start;
+  line_start = false;
+  if (directive != kNoDirective) {
+    DirectiveCharacter(c);
+  } else if (c == '#' && first) {
+    directive = kDirectiveName;
+    directive_name_size = 0;
+  }
+  return true;
+}

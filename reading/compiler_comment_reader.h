@@ -247,10 +247,11 @@ class CompilerCommentReader {
   // The directive's part of a character in code: a '/' only once it is
   // known to begin no comment. False for a character of a header name,
   // which means nothing else.
-  bool SeeLine(int c);
+  __attribute__((noinline)) bool SeeLine(int c);
   void DirectiveCharacter(int c);
   void EndDirectiveName();
-  bool DirectiveNameIs(const char* name) const;
+  template <std::size_t kSize>
+  bool DirectiveNameIs(const char (&name)[kSize]) const;
   // At a line end in code: a directive's line ends.
   void NewLine();
   void OpenGroup(Directive condition);
@@ -341,6 +342,13 @@ class CompilerCommentReader {
   // holds no '#': only blanks after its last line end.
   void SeeLineStart(const unsigned char* p, const unsigned char* q);
   static bool IsWordByte(unsigned char b);
+  // The state after a '#' that begins a line in code, blanks, and the name
+  // [name, name + size) of at most kMaxDirectiveName lowercase letters and
+  // '_', as the lexer's rule for code leaves it, the name not yet ended.
+  void TakeDirectiveName(const unsigned char* name, std::size_t size);
+  // After an include's name: the state after "<...>", a header name that
+  // holds no backslash.
+  void TakeHeaderName();
 
   SourceEncoding encoding;
   CommentRule rule;

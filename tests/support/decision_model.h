@@ -19,10 +19,18 @@ struct Decision {
   enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
   Action action = kLeave;
   // The step that decided: the filter changes nothing (and shows no sign,
-  // or a compiler finds nothing broken), the file reads
-  // clean, the filter's rewrite, the nesting reading changes nothing, its
-  // rewrite, or the refusal.
-  enum Step { kNoChange, kClean, kFilter, kNoNest, kNesting, kRefused };
+  // or a compiler finds nothing broken), the file reads clean, the
+  // filter's rewrite, the nesting reading changes nothing, its rewrite, the
+  // refusal, or the refusal of a file the filter does not change.
+  enum Step {
+    kNoChange,
+    kClean,
+    kFilter,
+    kNoNest,
+    kNesting,
+    kRefused,
+    kRefusedWithoutNest
+  };
   Step step = kNoChange;
   std::string after;                              // the file afterwards
   CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
@@ -47,10 +55,10 @@ inline bool ByteRuleSign(const std::string& text) {
   return filter.Depth() != 0;
 }
 
-inline Decision Refuse(Decision d, const std::string& text,
-                       CheckResult refusal) {
+inline Decision Refuse(Decision d, const std::string& text, CheckResult refusal,
+                       Decision::Step step = Decision::kRefused) {
   d.action = Decision::kRefuse;
-  d.step = Decision::kRefused;
+  d.step = step;
   d.refusal = refusal;
   d.line = reading_model::LineOf(text, refusal.offset);
   return d;
@@ -71,12 +79,14 @@ inline Decision Decide(const std::string& text) {
     if (!as_it_stands.stray_closers.empty()) {
       return Refuse(
           d, text,
-          {CheckResult::kCommentsDiffer, as_it_stands.stray_closers.front()});
+          {CheckResult::kCommentsDiffer, as_it_stands.stray_closers.front()},
+          Decision::kRefusedWithoutNest);
     }
     if (as_it_stands.comment_open_at_end) {
-      return Refuse(d, text,
-                    {CheckResult::kCommentNeverCloses,
-                     as_it_stands.comments.back().open});
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentNeverCloses, as_it_stands.comments.back().open},
+          Decision::kRefusedWithoutNest);
     }
     return d;
   }
