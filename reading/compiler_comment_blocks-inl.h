@@ -231,7 +231,7 @@ class CompilerCommentReader::BlockWalk {
       } else if (kDirective && IsLineEnd(c)) {
         // Whatever the run before it left, a line end in code leaves no
         // word, no '*' before, no dot: the run needs no reading.
-        reader.Code(c, OffsetOf(q));
+        reader.EndCodeLine();
         return q + 1;
       } else {
         if (q != p) reader.ReadCodeRun(p, q);
@@ -257,7 +257,7 @@ class CompilerCommentReader::BlockWalk {
   // Whether the '#' at q begins a line: only blanks stand between it and a
   // line end in the run [p, q), or before p the line has begun.
   bool BeginsLine(const unsigned char* p, const unsigned char* q) const {
-    while (q != p && IsSpliceBlank(q[-1])) --q;
+    while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
     return q == p ? reader.line_start : IsLineEnd(q[-1]);
   }
 
@@ -278,9 +278,12 @@ class CompilerCommentReader::BlockWalk {
         IsWordByte(*end) || *end == '\\') {
       return StepOver(q);
     }
-    reader.TakeDirectiveName(name, static_cast<std::size_t>(end - name));
-    if (*end == ' ' || *end == '\t' || IsLineEnd(*end)) {
-      reader.Code(*end, OffsetOf(end));
+    const bool blank = *end == ' ' || *end == '\t';
+    reader.TakeDirectiveName(name, static_cast<std::size_t>(end - name), blank);
+    if (blank) {
+      ++end;
+    } else if (IsLineEnd(*end)) {
+      reader.EndCodeLine();
       ++end;
     }
     return reader.directive == kIncludeLine ? HeaderName(end) : end;

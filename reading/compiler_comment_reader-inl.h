@@ -362,7 +362,7 @@ inline void CompilerCommentReader::ReadCodeRun(const unsigned char* p,
 
 inline void CompilerCommentReader::SeeLineStart(const unsigned char* p,
                                                 const unsigned char* q) {
-  while (q != p && IsSpliceBlank(q[-1])) --q;
+  while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
   if (q != p) line_start = IsLineEnd(q[-1]);
 }
 
@@ -466,15 +466,29 @@ inline void CompilerCommentReader::TakeHeaderName() {
 }
 
 inline void CompilerCommentReader::TakeDirectiveName(const unsigned char* name,
-                                                     std::size_t size) {
+                                                     std::size_t size,
+                                                     bool blank_after) {
   line_start = false;
   after_star = false;
-  word = kIdentifier;
-  // Only "u" alone may yet begin a raw string's prefix.
-  raw_prefix = size == 1 && name[0] == 'u' ? kPrefixSmallU : kNoPrefix;
   directive = kDirectiveName;
   std::memcpy(directive_name, name, size);
   directive_name_size = static_cast<std::uint8_t>(size);
+  if (blank_after) {  // which ends the name and any word
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+    EndDirectiveName();
+    return;
+  }
+  word = kIdentifier;
+  // Only "u" alone may yet begin a raw string's prefix.
+  raw_prefix = size == 1 && name[0] == 'u' ? kPrefixSmallU : kNoPrefix;
+}
+
+inline void CompilerCommentReader::EndCodeLine() {
+  after_star = false;
+  raw_prefix = kNoPrefix;
+  word = kNoWord;
+  NewLine();
 }
 
 inline void CompilerCommentReader::NewLine() {

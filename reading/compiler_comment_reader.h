@@ -344,8 +344,13 @@ class CompilerCommentReader {
   static bool IsWordByte(unsigned char b);
   // The state after a '#' that begins a line in code, blanks, and the name
   // [name, name + size) of at most kMaxDirectiveName lowercase letters and
-  // '_', as the lexer's rule for code leaves it, the name not yet ended.
-  void TakeDirectiveName(const unsigned char* name, std::size_t size);
+  // '_', as the lexer's rule for code leaves it: with blank_after, and a
+  // space or tab after the name, which ends it.
+  void TakeDirectiveName(const unsigned char* name, std::size_t size,
+                         bool blank_after);
+  // A line end in code, as the lexer's rule for code takes it after any
+  // run of code bytes.
+  void EndCodeLine();
   // After an include's name: the state after "<...>", a header name that
   // holds no backslash.
   void TakeHeaderName();
