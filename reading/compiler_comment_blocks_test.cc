@@ -1,10 +1,9 @@
-#include "reading/compiler_comment_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "reading/compiler_comment_reader.h"
 #include "tests/support/chunks.h"
 #include "tests/support/vector_widths.h"
 
