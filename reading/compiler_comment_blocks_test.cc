@@ -111,6 +111,11 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       {"line comments one after another", "//**\r\n//*\n//\r// x\\\n/**/"},
       {"a backslash and blanks before a line comment's end",
        std::string("// a \\ \t\n// b \\\f\r\n// c \\\0\n// d \\ \r\n/**/", 39)},
+      {"divisions in code", "a / b; c=d/e/f;\r\nx /'/'/ \"/\" /**/ 1./2"},
+      {"a division before a splice and a star", "a /\\\n* b */ c /\\\r\n/ d"},
+      {"a division after a star", "a*/b; c * / d; *\\\n/ e /**/"},
+      {"two backslashes in literals",
+       "'\\\\' \"C:\\\\ti\\\\\" \"\\\\\\\n\" '\\\\ ' \"\\\\\\\"\" /**/"},
   };
   const SourceEncoding encodings[] = {SourceEncoding::kUtf8,
                                       SourceEncoding::kShiftJis};
