@@ -116,6 +116,18 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       {"a division after a star", "a*/b; c * / d; *\\\n/ e /**/"},
       {"two backslashes in literals",
        "'\\\\' \"C:\\\\ti\\\\\" \"\\\\\\\n\" '\\\\ ' \"\\\\\\\"\" /**/"},
+      {"runs of // lines in CR LF, LF and CR",
+       "//****************************************\r\n//! a's \"b\"\r\n//\r\n"
+       "///c\n//d\r//e\r\n//\n//\r\n//!\r\n//****\r\nint x; /**/"},
+      {"runs of // lines that a splice, a blank or code ends",
+       "x;\r\n// a\r\n// b\\\r\n// c\r\nx;\r\n// d\r\n// e \r\n// f\r\n"
+       "x;\n// g\n// h\\ \n// i\n  // j\n//k\r\n\r\n//\t\n//\\\n//\r\n/**/"},
+      {"runs of // lines next to Shift_JIS pairs",
+       "// \x95\x5c\r\n// \x81\x81\r\n//\x83\r\n// \x95\x5c\\\n// x\r\n"
+       "// \x81\r\n//\x81/\r\n//**/ y\r\n/**/"},
+      {"character constants of every kind",
+       "'/' '*' '\\'' '\"' '\\\\' '\\0' '' 'ab' '\\ ' '\\\n' '\\\r\n' 1'000 "
+       "u8'a' '\x95\x5c' '\\\x95' '\r' x'/'/* y */ '*'/ '\\*'/ /**/"},
   };
   const SourceEncoding encodings[] = {SourceEncoding::kUtf8,
                                       SourceEncoding::kShiftJis};
