@@ -15,7 +15,10 @@
 //
 // The opener matcher sees every byte; the closer sees only bytes inside a
 // comment that did not complete an opener. Completing either delimiter
-// discards the other's partial match. Closers outside a comment are ignored.
+// discards the other's partial match. Closers outside a comment change
+// nothing, but are noted (MetCloserOutside): with a comment left open at
+// the end, the sign that a file's comments may break the build although
+// nothing nests.
 //
 // TranslateRange() gives exactly the result of calling Translate() on every
 // byte of a range, and leaves the same state, but passes over the bytes that
@@ -25,22 +28,31 @@ class CommentNestingFilter {
   static constexpr char kReplacement = ' ';
 
   CommentNestingFilter(const char* opener_text, const char* closer_text)
-      : opener(opener_text), closer(closer_text), depth(0) {}
+      : opener(opener_text),
+        closer(closer_text),
+        outside(closer_text),
+        depth(0) {}
 
   void Reset() {
     depth = 0;
     opener.Reset();
     closer.Reset();
+    outside.Reset();
+    closer_outside = false;
   }
 
   char Translate(char c) {
     if (opener.Feed(c)) {
       closer.Reset();
+      outside.Reset();
       std::uint64_t old_depth = depth;
       ++depth;
       return old_depth == 0 ? c : kReplacement;
     }
-    if (depth == 0) return c;
+    if (depth == 0) {
+      closer_outside = outside.Feed(c) || closer_outside;
+      return c;
+    }
     if (closer.Feed(c)) {
       opener.Reset();
       --depth;
@@ -74,7 +86,7 @@ class CommentNestingFilter {
                       OnOuter on_outer) {
     const char* p = begin;
     // A partial match left by the range before resolves byte by byte.
-    while (p != end && (!opener.Idle() || !closer.Idle())) {
+    while (p != end && (!opener.Idle() || !closer.Idle() || !outside.Idle())) {
       if (!TranslateAt(p, on_change, on_outer)) return false;
       ++p;
     }
@@ -111,10 +123,10 @@ class CommentNestingFilter {
     }
     depth = open_count;
     // The last byte, unless a delimiter took it, may begin one that the next
-    // range completes.
+    // range completes, or a closer outside every comment.
     if (p == end) return true;
     const char last = end[-1];
-    if (last == anchor || (depth != 0 && last == close_first)) {
+    if (last == anchor || last == close_first) {
       return TranslateAt(end - 1, on_change, on_outer);
     }
     return true;
@@ -122,6 +134,9 @@ class CommentNestingFilter {
 
   // Number of comments open; it cannot wrap for any text the tool can read.
   std::uint64_t Depth() const { return depth; }
+  // Whether a closer completed outside every comment: one whose bytes all
+  // came at depth 0, none of them completing an opener.
+  bool MetCloserOutside() const { return closer_outside; }
 
  private:
   template <typename OnChange, typename OnOuter>
@@ -135,11 +150,15 @@ class CommentNestingFilter {
   // The first place in [p, end - 1) where a whole delimiter that counts
   // starts, with open_count comments open, or end. Every such delimiter
   // holds the anchor: the opener begins with it, the closer ends with it.
+  // A closer met outside every comment is noted on the way.
   const char* NextPair(const char* p, const char* end, std::uint64_t open_count,
-                       ByteFinder& anchors) const {
+                       ByteFinder& anchors) {
     const char open_second = opener.ByteAt(1), close_first = closer.ByteAt(0);
     for (const char* q = p; (q = anchors.Next(q, end)) != end; ++q) {
-      if (open_count != 0 && q != p && q[-1] == close_first) return q - 1;
+      if (q != p && q[-1] == close_first) {
+        if (open_count != 0) return q - 1;
+        closer_outside = true;
+      }
       if (q + 1 != end && q[1] == open_second) return q;
     }
     return end;
@@ -147,7 +166,9 @@ class CommentNestingFilter {
 
   DelimiterMatcher opener;
   DelimiterMatcher closer;
+  DelimiterMatcher outside;  // the closer, at depth 0
   std::uint64_t depth;
+  bool closer_outside = false;
 };
 
 #endif  // UNNEST_FILTER_COMMENT_NESTING_FILTER_H_

@@ -37,6 +37,7 @@ struct Case {
   const char* input;
   const char* output;  // null: unchanged
   std::uint64_t depth;
+  bool closer_outside = false;  // a closer met outside every comment
 };
 
 TEST(CommentNestingFilterTest, TranslatesEdgeCases) {
@@ -47,13 +48,16 @@ TEST(CommentNestingFilterTest, TranslatesEdgeCases) {
       {"/*/*/", "/*/ /", 2},
       {"/*/**/*/", "/*/ * */", 0},
       {"/* /** doc */ */", "/* / * doc *  */", 0},
-      {"*/ a */", nullptr, 0},  // closers outside a comment are ignored
-      {"*/*", nullptr, 1},      // the slash of the closer begins an opener
-      {"/* */*/", nullptr, 0},
-      {"//* x", nullptr, 1},  // an opener inside a line comment counts
+      {"*/ a */", nullptr, 0,
+       true},                     // closers outside a comment change nothing
+      {"*/*", nullptr, 1, true},  // the slash of the closer begins an opener
+      {"/* */*/", nullptr, 0, true},
+      {"/* *//", nullptr, 0},  // the closer's slash begins no other
+      {"/*/ a", nullptr, 1},   // nor the opener's star
+      {"//* x", nullptr, 1},   // an opener inside a line comment counts
       {"/* \"/*\" */", "/* \"/ \" * ", 1},  // strings inside comments too
       {"/* a /* b */", "/* a /  b * ", 1},
-      {"**/ /* x **/", nullptr, 0},
+      {"**/ /* x **/", nullptr, 0, true},
       {"", nullptr, 0},
       // Shift_JIS text with slashes and asterisks only between characters.
       {"/* \x93\xfa\x96\x7b\x8c\xea */ \x82\xa0*\x82\xa2/", nullptr, 0},
@@ -67,10 +71,16 @@ TEST(CommentNestingFilterTest, TranslatesEdgeCases) {
     CommentNestingFilter filter("/*", "*/");
     EXPECT_EQ(TranslateByteByByte(filter, input), expected);
     EXPECT_EQ(filter.Depth(), c.depth);
+    EXPECT_EQ(filter.MetCloserOutside(), c.closer_outside);
 
+    // In one range, and cut after each byte.
     CommentNestingFilter skipping("/*", "*/");
     EXPECT_EQ(TranslateWithSkips(skipping, input), expected);
     EXPECT_EQ(skipping.Depth(), c.depth);
+    EXPECT_EQ(skipping.MetCloserOutside(), c.closer_outside);
+    CommentNestingFilter cut("/*", "*/");
+    for (char byte : input) TranslateWithSkips(cut, std::string(1, byte));
+    EXPECT_EQ(cut.MetCloserOutside(), c.closer_outside);
   }
 }
 
@@ -151,6 +161,8 @@ TEST(CommentNestingFilterTest, RangesMatchByteByByteOnRandomTexts) {
       }
       ASSERT_EQ(actual, expected) << "round " << round;
       ASSERT_EQ(skipping.Depth(), reference.Depth());
+      ASSERT_EQ(skipping.MetCloserOutside(), reference.MetCloserOutside())
+          << "round " << round;
     }
   }
 }

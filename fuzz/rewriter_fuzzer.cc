@@ -105,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // reading for marks goes on from that chunk. Each later pass seeks back
   // to the start and reads once: the filter's check, the nesting
   // reading's check, the innermost opener of a comment that never closes,
-  // the line count of a refusal. Then the close; a file with a change to
+  // the line count of a refusal; a file the filter does not change, read
+  // once, is refused on the chunk read 0 left, with the line count alone.
+  // Then the close; a file with a change to
   // write is opened again for update, and the rewrite reads it from its
   // start with a write for each replaced byte, then closes it. Every close
   // fails under kClose, the first one before anything is written.
@@ -126,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     case Decision::kRefused:
       passes =
           decision.refusal.outcome == CheckResult::kCommentNeverCloses ? 4 : 3;
+      break;
+    case Decision::kRefusedWithoutNest:
+      passes = 1;
       break;
   }
   std::vector<std::size_t> changes;  // the bytes written, in order

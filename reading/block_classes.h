@@ -34,7 +34,8 @@ enum : unsigned {
 // The bytes of each class but kHigh, each set written here alone.
 template <char... kBytes>
 struct ByteSet {};
-using CodeBytes = ByteSet<'/', '"', '\'', '\\'>;  // where a run of code stops
+// Where a run of code stops; a '#' may begin a directive.
+using CodeBytes = ByteSet<'/', '"', '\'', '\\', '#'>;
 using LineEndBytes = ByteSet<'\n', '\r'>;
 using StarBytes = ByteSet<'*'>;
 using NestingStopBytes = ByteSet<'/', '*'>;  // in a comment, with nesting

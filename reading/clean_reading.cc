@@ -14,6 +14,7 @@ BrokenMarks CleanReading::Finish() {
     if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
     if (reading.reader.InBlockComment()) {
       reading.marks.comment_open_at_end = true;
+      reading.marks.open_comment = reading.reader.CommentStart();
     }
   });
   return readings.Chosen().marks;

@@ -10,6 +10,8 @@ struct BrokenMarks {
   bool star_slash_in_code = false;  // a '*' in code directly before a '/'
   bool literal_cut_off = false;     // a literal ended by a line end or the end
   bool comment_open_at_end = false;
+  std::uint64_t first_star_slash = 0;  // the '/' of the first such "*/"
+  std::uint64_t open_comment = 0;      // the opening '/' of the one left open
 
   bool Any() const {
     return star_slash_in_code || literal_cut_off || comment_open_at_end;
@@ -40,7 +42,10 @@ class CleanReading {
   struct Reading : ReadingEvents {
     Reading() : reader(SourceEncoding::kUtf8) {}
     void SetEncoding(SourceEncoding encoding) { reader.SetEncoding(encoding); }
-    void StarSlashInCode(std::uint64_t) { marks.star_slash_in_code = true; }
+    void StarSlashInCode(std::uint64_t slash) {
+      if (!marks.star_slash_in_code) marks.first_star_slash = slash;
+      marks.star_slash_in_code = true;
+    }
     void LiteralCutOff(std::uint64_t) { marks.literal_cut_off = true; }
 
     CompilerCommentReader reader;

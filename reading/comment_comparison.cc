@@ -242,11 +242,13 @@ void CommentComparison::CheckClosesWhereTheBuildBroke(std::uint64_t close) {
     // Where the next byte can neither begin a comment with the '/' nor
     // splice, it ends the closer of nothing, and from the closer on both
     // readings read alike: in code, after no word. That holds where the
-    // rewritten text's reading has just closed the comment here.
+    // rewritten text's reading has just closed the comment here, and both
+    // stand alike on their lines: a comment over lines in the rewritten
+    // text may carry a directive's line on.
     const char* next = readings.At(close + 1);
     if (outer.compiler_closed && outer.compiler_close == close && !cut.on &&
         next != readings.ChunkEnd() && *next != '*' && *next != '/' &&
-        *next != '\\') {
+        *next != '\\' && original.LinesAlike(readings.Rewritten())) {
       readings.MeetHere();
       return;
     }
@@ -258,7 +260,7 @@ void CommentComparison::CheckClosesWhereTheBuildBroke(std::uint64_t close) {
       ReadOriginalTo(readings.OriginalTo() + 1);
     }
     ReadTo(readings.OriginalTo());
-  } else if (original.InLiteral()) {
+  } else if (original.InLiteral() && !original.InSkippedGroup()) {
     // Read on a byte at a time to where the literal ends; the first such
     // closer in it is the one to meet there.
     if (!cut.on) cut = {true, close, outer.start, false};
@@ -286,9 +288,11 @@ void CommentComparison::SeeCutOff() {
   cut_meeting.state = original;
 }
 
+// The conditional groups may differ there: a region that crosses groups
+// is mended all the same, and the readings stay apart until they agree.
 void CommentComparison::CheckMeetingAtTheCut() {
   cut_meeting.on = false;
-  if (!cut_meeting.state.ReadsOnAlike(readings.Rewritten())) {
+  if (!cut_meeting.state.LexesAlike(readings.Rewritten())) {
     FailChangedComment(cut_meeting.key, cut_meeting.slash);
   }
 }

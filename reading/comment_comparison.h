@@ -32,13 +32,16 @@ struct CheckResult {
 // 2. Where the build broke: in the text as it stands, such a comment's
 //    closing "*/" is neither a "*/" in code that closes nothing (its '/'
 //    begins no comment) nor inside a literal that a line end or the end
-//    cuts off or a raw string whose delimiter breaks; or, inside such a
-//    literal, the rewritten text opens after the closer a comment or a
-//    literal that reads on past the place where the text as it stands ends
+//    cuts off or a raw string whose delimiter breaks; or it lies in a group
+//    that the compiler skips for certain (in code there a "*/" closes
+//    nothing to the reading anyway); or, inside such a literal, the
+//    rewritten text opens after the closer a comment, a literal or a header
+//    name that reads on past the place where the text as it stands ends
 //    that literal (the line end, or the raw string's '"'): there both
-//    readings must stand in the same state. The offset is the closing '/'.
-//    So a compiler is back in plain code after each changed comment in
-//    both texts.
+//    readings must lex alike, though their conditional groups may differ,
+//    so that a region across groups is mended. The offset is the closing
+//    '/'. So a compiler is back in plain code after each changed comment
+//    in both texts.
 // 3. Inner closers: in the text as it stands, an inner closer that the
 //    rewrite turns into "* " is neither the closer of a comment, nor a "*/"
 //    in code that closes nothing, nor inside a literal cut off, nor in the

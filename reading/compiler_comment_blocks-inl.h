@@ -63,7 +63,13 @@ class CompilerCommentReader::BlockWalk {
       }
       switch (reader.lexer) {
         case kCode:
-          p = InCode(p);
+          if (reader.directive == kNoDirective) {
+            p = InCode<false>(p);
+          } else if (reader.DirectiveByteByByte()) {
+            p = StepOver(p);  // its name, its condition, a header name
+          } else {
+            p = InCode<true>(p);
+          }
           break;
         case kLine:
           p = InLineComment(p);
@@ -184,27 +190,38 @@ class CompilerCommentReader::BlockWalk {
     return at + static_cast<unsigned>(__builtin_ctzll(bits));
   }
 
-  // Code runs to a '/', a quote, a backslash or, in Shift_JIS, a lead byte.
-  // A "//" or "/*" is taken whole, and so is the comment behind it; a '/'
-  // that can only be a division stays in the run; a quote
-  // goes to the lexer's rule for code with the state the run before it
-  // leaves, and an ordinary literal is read on here; any other stop is
-  // stepped. Returns where the state leaves code.
+  // Code runs to a '/', a quote, a backslash, a '#' or, in Shift_JIS, a
+  // lead byte; on a directive's line (kDirective), to its line end too,
+  // which goes to the lexer's rule for code and ends the directive. A "//"
+  // or "/*" is taken whole, and so is the comment behind it; a quote goes to
+  // the lexer's rule for code with the state the run before it leaves, and
+  // an ordinary literal is read on here; a '#' inside a line is part of the
+  // run, one that begins a line begins a directive; off a directive's line,
+  // a '/' that can only be a division stays in the run; any other stop is
+  // stepped. Returns where the state leaves code, or the directive's.
+  template <bool kDirective>
   UNNEST_WALK_INLINE const unsigned char* InCode(const unsigned char* p) {
     const unsigned char* from = p;
     for (;;) {
-      const unsigned char* q = Next(from, block_classes::kCode | lead_class,
-                                    [&] { return code | (high & lead_bytes); });
+      const unsigned char* q =
+          kDirective
+              ? Next(
+                    from,
+                    block_classes::kCode | block_classes::kLineEnd | lead_class,
+                    [&] { return code | line_end | (high & lead_bytes); })
+              : Next(from, block_classes::kCode | lead_class,
+                     [&] { return code | (high & lead_bytes); });
       if (q == stop) {
         if (q != p) reader.ReadCodeRun(p, q);
         return stop;
       }
       const unsigned char c = *q;
-      if (c >= 0x80 && !IsLead(c)) {
-        from = q + 1;  // a letter, part of the run
+      if ((c >= 0x80 && !IsLead(c)) || (c == '#' && !BeginsLine(p, q))) {
+        from = q + 1;  // a letter, or a '#' inside a line: part of the run
         continue;
       }
       if (c == '/' && stop - q >= 2 && (q[1] == '/' || q[1] == '*')) {
+        if (q != p) reader.SeeLineStart(p, q);
         if (q[1] == '/') {
           reader.OpenLineComment(OffsetOf(q));
           p = InLineComment(q + 2);
@@ -212,7 +229,12 @@ class CompilerCommentReader::BlockWalk {
           reader.OpenBlockComment(OffsetOf(q), OffsetOf(q + 1), listener);
           p = InBlockComment(q + 2);
         }
-      } else if (c == '/' && stop - q >= 2 && q[1] != '\\' &&
+      } else if (kDirective && IsLineEnd(c)) {
+        // Whatever the run before it left, a line end in code leaves no
+        // word, no '*' before, no dot: the run needs no reading.
+        reader.EndCodeLine();
+        return q + 1;
+      } else if (!kDirective && c == '/' && stop - q >= 2 && q[1] != '\\' &&
                  !(q == p ? reader.after_star : q[-1] == '*')) {
         // A division: it ends the word before it and begins nothing, since
         // the byte after it is no '/' or '*' and no splice can bring one,
@@ -222,6 +244,7 @@ class CompilerCommentReader::BlockWalk {
         continue;
       } else {
         if (q != p) reader.ReadCodeRun(p, q);
+        if (c == '#') return Directive(q);
         if (c != '"' && c != '\'') return StepOver(q);
         reader.Code(c, OffsetOf(q));
         if (reader.lexer == kString) {
@@ -232,11 +255,60 @@ class CompilerCommentReader::BlockWalk {
           return q + 1;  // a raw string, or a quote in a number
         }
       }
-      if (p == stop || reader.lexer != kCode || reader.CharacterPending()) {
+      if (p == stop || reader.lexer != kCode || reader.CharacterPending() ||
+          (kDirective && reader.directive == kNoDirective)) {
         return p;
       }
       from = p;
     }
+  }
+
+  // Whether the '#' at q begins a line: only blanks stand between it and a
+  // line end in the run [p, q), or before p the line has begun.
+  bool BeginsLine(const unsigned char* p, const unsigned char* q) const {
+    while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
+    return q == p ? reader.line_start : IsLineEnd(q[-1]);
+  }
+
+  // A '#' that begins a line: where only spaces, tabs and a name of
+  // lowercase letters and '_' follow it, and then a byte that ends the
+  // name, the lexer is handed the name whole, and a space, tab or line end
+  // after it, and then a header name whole; else the '#' is stepped. A
+  // condition, and what this does not take, are stepped.
+  UNNEST_WALK_INLINE const unsigned char* Directive(const unsigned char* q) {
+    const unsigned char* name = q + 1;
+    while (name != stop && (*name == ' ' || *name == '\t')) ++name;
+    const unsigned char* end = name;
+    while (end != stop && end - name <= kMaxDirectiveName &&
+           ((*end >= 'a' && *end <= 'z') || *end == '_')) {
+      ++end;
+    }
+    if (end == stop || end == name || end - name > kMaxDirectiveName ||
+        IsWordByte(*end) || *end == '\\') {
+      return StepOver(q);
+    }
+    const bool blank = *end == ' ' || *end == '\t';
+    reader.TakeDirectiveName(name, static_cast<std::size_t>(end - name), blank);
+    if (blank) {
+      ++end;
+    } else if (IsLineEnd(*end)) {
+      reader.EndCodeLine();
+      ++end;
+    }
+    return reader.directive == kIncludeLine ? HeaderName(end) : end;
+  }
+
+  // After an include's name, blanks change nothing; a '<' and the '>' that
+  // ends it on its line, with no backslash or line end between, are a
+  // header name.
+  UNNEST_WALK_INLINE const unsigned char* HeaderName(const unsigned char* p) {
+    while (p != stop && (*p == ' ' || *p == '\t')) ++p;
+    if (p == stop || *p != '<') return p;
+    const unsigned char* q = p + 1;
+    while (q != stop && *q != '>' && *q != '\\' && !IsLineEnd(*q)) ++q;
+    if (q == stop || *q != '>') return p;
+    reader.TakeHeaderName();
+    return q + 1;
   }
 
   // A line comment runs to its line end, and the next line's "//" that
@@ -397,7 +469,7 @@ class CompilerCommentReader::BlockWalk {
         return StepOver(q);
       }
       if (IsLineEnd(c) || (c >= 0x80 && IsLead(c))) return StepOver(q);
-      p = q + 1;  // a '/', the other quote or a letter
+      p = q + 1;  // a '/', a '#', the other quote or a letter
     }
   }
 

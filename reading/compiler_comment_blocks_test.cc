@@ -1,10 +1,9 @@
-#include "reading/compiler_comment_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "reading/compiler_comment_reader.h"
 #include "tests/support/chunks.h"
 #include "tests/support/vector_widths.h"
 
@@ -114,6 +113,8 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       {"divisions in code", "a / b; c=d/e/f;\r\nx /'/'/ \"/\" /**/ 1./2"},
       {"a division before a splice and a star", "a /\\\n* b */ c /\\\r\n/ d"},
       {"a division after a star", "a*/b; c * / d; *\\\n/ e /**/"},
+      {"divisions on directive lines and after them",
+       "#if A / 2\n#define X a/b /**/ c\r\n# pragma x/y\nz = X/2; /**/"},
       {"two backslashes in literals",
        "'\\\\' \"C:\\\\ti\\\\\" \"\\\\\\\n\" '\\\\ ' \"\\\\\\\"\" /**/"},
       {"runs of // lines in CR LF, LF and CR",

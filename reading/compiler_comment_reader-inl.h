@@ -71,6 +71,8 @@ void CompilerCommentReader::Lex(int c, std::uint64_t offset,
       } else {
         if (slash_after_star) listener.StarSlashInCode(comment_start);
         lexer = kCode;
+        line_start = false;
+        if (directive != kNoDirective) DirectiveCharacter('/');
         Code(c, offset);
       }
       return;
@@ -205,6 +207,11 @@ void CompilerCommentReader::Literal(int c, std::uint64_t offset, int quote,
 }
 
 inline void CompilerCommentReader::Code(int c, std::uint64_t offset) {
+  if (directive != kNoDirective || c == '#' || IsLineEnd(c)) {
+    if (!SeeLine(c)) return;
+  } else if (c != '/' && !IsSpliceBlank(c)) {
+    line_start = false;
+  }
   const bool in_number = word == kNumber || word == kNumberExponent;
   const bool star_before = after_star;
   after_star = c == '*';
@@ -212,7 +219,8 @@ inline void CompilerCommentReader::Code(int c, std::uint64_t offset) {
   raw_prefix = NextRawPrefix(prefix, c);
   switch (c) {
     case '/':
-      slash_after_star = star_before;  // told once the next one is known
+      // Told once the next one is known.
+      slash_after_star = star_before && !StarSlashIsTokens();
       lexer = kSlash;
       comment_start = offset;
       word = kNoWord;
@@ -279,12 +287,18 @@ inline void CompilerCommentReader::OpenLineComment(std::uint64_t slash) {
   after_star = false;
 }
 
-inline void CompilerCommentReader::EndLineComment() { lexer = kCode; }
+inline void CompilerCommentReader::EndLineComment() {
+  lexer = kCode;
+  NewLine();
+}
 
 template <typename Listener>
 void CompilerCommentReader::OpenBlockComment(std::uint64_t slash,
                                              std::uint64_t star,
                                              Listener& listener) {
+  if (directive == kDirectiveName && directive_name_size != 0) {
+    EndDirectiveName();  // a comment parts tokens
+  }
   lexer = kBlock;
   comment_start = slash;
   word = kNoWord;
@@ -315,6 +329,7 @@ template <typename Listener>
 void CompilerCommentReader::CutOffLiteral(std::uint64_t line_end,
                                           Listener& listener) {
   lexer = kCode;
+  NewLine();
   listener.LiteralCutOff(line_end);
 }
 
@@ -342,6 +357,147 @@ inline void CompilerCommentReader::ReadCodeRun(const unsigned char* p,
   ReadingEvents none;  // nothing in such a stretch is ever reported
   for (; from != q; ++from) Lex(*from >= 0x80 ? kWide : *from, 0, none);
   after_star = q[-1] == '*';
+  SeeLineStart(p, q);
+}
+
+inline void CompilerCommentReader::SeeLineStart(const unsigned char* p,
+                                                const unsigned char* q) {
+  while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
+  if (q != p) line_start = IsLineEnd(q[-1]);
+}
+
+inline void CompilerCommentReader::DirectiveCharacter(int c) {
+  switch (directive) {
+    case kDirectiveName:
+      if (c == kWide || c == '$' || IsAsciiWordChar(c)) {
+        if (c != kWide && c != '$' && directive_name_size < kMaxDirectiveName) {
+          directive_name[directive_name_size++] = static_cast<char>(c);
+        } else {
+          directive_name_size = kMaxDirectiveName + 1;  // none of ours
+        }
+        return;
+      }
+      EndDirectiveName();
+      DirectiveCharacter(c);  // the first after the name
+      return;
+    case kIncludeLine:
+      directive = c == '<' ? kHeaderName : kTokenLine;
+      return;
+    case kIfCondition:
+      directive = c == '0' ? kIfZero : c == '1' ? kIfOne : kIfOther;
+      return;
+    case kIfZero:
+    case kIfOne:
+      directive = kIfOther;
+      return;
+    default:
+      return;
+  }
+}
+
+inline void CompilerCommentReader::EndDirectiveName() {
+  directive = kNoDirective;
+  if (directive_name_size > kMaxDirectiveName) return;  // none of ours
+  const DirectiveName name =
+      DirectiveNameOf(directive_name, directive_name_size);
+  switch (name) {
+    case DirectiveName::kIf:
+      directive = kIfCondition;
+      return;
+    case DirectiveName::kIfdef:
+      OpenGroup(kIfOther);
+      break;
+    case DirectiveName::kElif:
+    case DirectiveName::kElifdef:
+    case DirectiveName::kElse:
+      NextGroup();  // an #elif's condition is code, unless the group is skipped
+      break;
+    case DirectiveName::kEndif:
+      CloseGroup();
+      break;
+    case DirectiveName::kInclude:
+      directive = kIncludeLine;
+      return;
+    default:
+      break;
+  }
+  if (StarSlashIsTokensOn(name)) directive = kTokenLine;
+}
+
+inline void CompilerCommentReader::TakeHeaderName() {
+  directive = kTokenLine;
+  word = kNoWord;
+  raw_prefix = kNoPrefix;
+  after_star = false;
+}
+
+inline void CompilerCommentReader::TakeDirectiveName(const unsigned char* name,
+                                                     std::size_t size,
+                                                     bool blank_after) {
+  line_start = false;
+  after_star = false;
+  directive = kDirectiveName;
+  std::memcpy(directive_name, name, size);
+  directive_name_size = static_cast<std::uint8_t>(size);
+  if (blank_after) {  // which ends the name and any word
+    word = kNoWord;
+    raw_prefix = kNoPrefix;
+    EndDirectiveName();
+    return;
+  }
+  word = kIdentifier;
+  // Only "u" alone may yet begin a raw string's prefix.
+  raw_prefix = size == 1 && name[0] == 'u' ? kPrefixSmallU : kNoPrefix;
+}
+
+inline void CompilerCommentReader::EndCodeLine() {
+  after_star = false;
+  raw_prefix = kNoPrefix;
+  word = kNoWord;
+  NewLine();
+}
+
+inline void CompilerCommentReader::NewLine() {
+  line_start = true;
+  if (directive == kNoDirective) return;
+  if (directive == kDirectiveName) EndDirectiveName();
+  if (directive >= kIfCondition) OpenGroup(directive);
+  directive = kNoDirective;
+}
+
+inline void CompilerCommentReader::OpenGroup(Directive condition) {
+  const std::uint64_t level = if_depth++;
+  const std::uint64_t bit =
+      level < kTrackedLevels ? std::uint64_t{1} << level : 0;
+  if_one_groups &= ~bit;
+  if (Skipping() || bit == 0) return;
+  if (condition == kIfZero) {
+    skip_level = level + 1;
+    skip_to_endif = false;
+  } else if (condition == kIfOne) {
+    if_one_groups |= bit;
+  }
+}
+
+inline void CompilerCommentReader::NextGroup() {
+  if (if_depth == 0) return;
+  const std::uint64_t level = if_depth - 1;
+  if (Skipping()) {
+    if (skip_level == level + 1 && !skip_to_endif) skip_level = 0;
+    return;
+  }
+  if (level < kTrackedLevels && ((if_one_groups >> level) & 1) != 0) {
+    if_one_groups &= ~(std::uint64_t{1} << level);
+    skip_level = level + 1;
+    skip_to_endif = true;
+  }
+}
+
+inline void CompilerCommentReader::CloseGroup() {
+  if (if_depth == 0) return;
+  const std::uint64_t level = --if_depth;
+  if (skip_level == level + 1) skip_level = 0;
+  if (level < kTrackedLevels) if_one_groups &= ~(std::uint64_t{1} << level);
 }
 
 inline bool CompilerCommentReader::IsWordByte(unsigned char b) {

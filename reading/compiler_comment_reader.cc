@@ -2,14 +2,34 @@
 
 #include <cstring>
 
-bool CompilerCommentReader::ReadsOnAlike(
+bool CompilerCommentReader::GroupsAlike(
+    const CompilerCommentReader& other) const {
+  return if_depth == other.if_depth && if_one_groups == other.if_one_groups &&
+         skip_level == other.skip_level &&
+         (!Skipping() || skip_to_endif == other.skip_to_endif);
+}
+
+bool CompilerCommentReader::LineAlike(
+    const CompilerCommentReader& other) const {
+  if (line_start != other.line_start || directive != other.directive) {
+    return false;
+  }
+  return directive != kDirectiveName ||
+         (directive_name_size == other.directive_name_size &&
+          (directive_name_size > kMaxDirectiveName ||
+           std::memcmp(directive_name, other.directive_name,
+                       directive_name_size) == 0));
+}
+
+bool CompilerCommentReader::LexesAlike(
     const CompilerCommentReader& other) const {
   if (encoding != other.encoding || rule != other.rule ||
       lexer != other.lexer || word != other.word ||
       raw_prefix != other.raw_prefix || after_star != other.after_star ||
       trail_may_follow != other.trail_may_follow ||
       backslash_held != other.backslash_held ||
-      after_spliced_cr != other.after_spliced_cr) {
+      after_spliced_cr != other.after_spliced_cr ||
+      (directive == kHeaderName) != (other.directive == kHeaderName)) {
     return false;
   }
   switch (lexer) {
@@ -33,4 +53,34 @@ bool CompilerCommentReader::ReadsOnAlike(
     default:
       return true;
   }
+}
+
+// Out of the lexer's rule for code, which it would only make larger: a
+// directive, a '#' or a line end is rare beside the rest of code.
+bool CompilerCommentReader::SeeLine(int c) {
+  if (IsLineEnd(c)) {
+    NewLine();
+    return true;
+  }
+  if (directive == kHeaderName) {
+    if (c != '>') return false;
+    directive = kTokenLine;
+    return true;
+  }
+  if (IsSpliceBlank(c) || c == '/') {
+    // A '/' is told once it is known to begin no comment.
+    if (c != '/' && directive == kDirectiveName && directive_name_size != 0) {
+      EndDirectiveName();
+    }
+    return true;
+  }
+  const bool first = line_start;
+  line_start = false;
+  if (directive != kNoDirective) {
+    DirectiveCharacter(c);
+  } else if (c == '#' && first) {
+    directive = kDirectiveName;
+    directive_name_size = 0;
+  }
+  return true;
 }

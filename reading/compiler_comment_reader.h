@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reading/directive_names.h"
 #include "reading/reading_events.h"
 
 // How the bytes of a source file form characters.
@@ -44,7 +45,23 @@ enum class CommentRule {
 //   identifier or pp-number, or with '.' and a digit, and goes on through
 //   identifier characters (ASCII letters, digits, '_', '$', every character
 //   from 0x80 up), '.', separators, and '+' or '-' after e, E, p or P.
-// Nothing else is special: no trigraphs or header names.
+// - A line whose first character in code, after blanks and comments, is
+//   '#' is a directive: then blanks and comments, then its name. On the
+//   lines of define, undef, pragma, error, warning, ident, sccs, assert and
+//   unassert, and those of ifdef, ifndef, else, endif, include,
+//   include_next and import, where GCC at most warns of extra tokens, a
+//   "*/" in code is a '*' and a '/', no closer of nothing. On an include,
+//   include_next or import line, a '<' that comes first after the name
+//   begins a header name, which runs to the next '>' or the line end and in
+//   which nothing is special. A directive ends at a line end in code: one
+//   inside a block comment or a raw string does not end it.
+// - The conditional directives are followed, nesting counted: a group that
+//   GCC skips for certain, an "#if 0" group up to its #elif, #else or
+//   #endif, or whatever follows the #elif or #else of an "#if 1" up to its
+//   #endif, holds no closer of nothing either. "#if" counts as 0 or 1 only
+//   where that digit alone is its condition; any other group, and any group
+//   nested more than 64 deep, is taken as compiled.
+// Nothing else is special: no trigraphs, digraphs or macros.
 //
 // With CommentRule::kFirstCloser a comment ends at the first "*/" after its
 // opener, as for a compiler. With kNesting the characters inside a comment
@@ -106,7 +123,8 @@ class CompilerCommentReader {
   }
   // In code, a '*' and then the '/' at CommentStart(), whose next character
   // tells whether it begins a comment or stands as a closer of nothing
-  // (StarSlashInCode).
+  // (StarSlashInCode). Never on a directive's line where "*/" is two
+  // tokens, nor in a group the compiler skips.
   bool StarSlashPending() const { return lexer == kSlash && slash_after_star; }
   // In either kind of comment, the offset of the '/' that opened it; after
   // a '/' in code, that '/'.
@@ -114,7 +132,23 @@ class CompilerCommentReader {
   // Whether the same characters from here on would tell other the same
   // events and leave it in the same state as this reading: everything that
   // counts in the present state is the same.
-  bool ReadsOnAlike(const CompilerCommentReader& other) const;
+  bool ReadsOnAlike(const CompilerCommentReader& other) const {
+    return LexesAlike(other) && LinesAlike(other);
+  }
+  // Whether this reading and other stand in the same comment, literal or
+  // header name, or both in code after the same kind of token: the same
+  // characters from here on take both through the same comments and
+  // literals to the next line end. Their lines and groups may differ.
+  bool LexesAlike(const CompilerCommentReader& other) const;
+  // Whether this reading and other stand alike on their lines: at a line's
+  // start or not, in the same part of the same directive, in the same
+  // conditional groups.
+  bool LinesAlike(const CompilerCommentReader& other) const {
+    return LineAlike(other) && GroupsAlike(other);
+  }
+  // In a group that the compiler skips for certain: in an "#if 0" group, or
+  // after the "#elif" or "#else" of an "#if 1".
+  bool InSkippedGroup() const { return Skipping(); }
   // Nesting only: the comments open inside each other.
   std::uint64_t Depth() const { return InBlockComment() ? depth : 0; }
 
@@ -204,6 +238,49 @@ class CompilerCommentReader {
            (b != '\0' &&
             std::strchr("{}[]#<>%:;.?*+-/^&|~!=,\"'", b) != nullptr);
   }
+  // A directive's line: how far its start has been read, and what the rest
+  // of it means.
+  enum Directive : std::uint8_t {
+    kNoDirective,
+    kDirectiveName,  // after the '#': blanks and comments, then the name
+    kTokenLine,      // the rest of a line where "*/" is two tokens
+    kIncludeLine,    // after an include's name: '<' begins a header name
+    kHeaderName,     // inside <...>
+    // After "#if": blanks, then the condition read so far. At the line end
+    // the group opens.
+    kIfCondition,  // nothing yet
+    kIfZero,       // "0" alone so far
+    kIfOne,        // "1" alone so far
+    kIfOther,      // anything else: taken as compiled
+  };
+  static constexpr int kMaxDirectiveName = kLongestDirectiveName;
+  // Levels deeper than this are taken as compiled.
+  static constexpr std::uint64_t kTrackedLevels = 64;
+
+  // The directive's part of a character in code: a '/' only once it is
+  // known to begin no comment. False for a character of a header name,
+  // which means nothing else.
+  __attribute__((noinline)) bool SeeLine(int c);
+  void DirectiveCharacter(int c);
+  void EndDirectiveName();
+  // At a line end in code: a directive's line ends.
+  void NewLine();
+  void OpenGroup(Directive condition);
+  void NextGroup();  // #elif, #else
+  void CloseGroup();
+  bool Skipping() const { return skip_level != 0; }
+  // The parts of LinesAlike().
+  bool LineAlike(const CompilerCommentReader& other) const;
+  bool GroupsAlike(const CompilerCommentReader& other) const;
+  // Where a "*/" in code is no closer of nothing.
+  bool StarSlashIsTokens() const {
+    return Skipping() || directive == kTokenLine;
+  }
+  // The walk hands these parts of a directive to the lexer byte by byte.
+  bool DirectiveByteByByte() const {
+    return directive != kTokenLine && directive != kIfOther;
+  }
+
   // A Shift_JIS pair, a backslash or a spliced CR is part way: the next
   // byte may finish it.
   bool CharacterPending() const {
@@ -278,7 +355,22 @@ class CompilerCommentReader {
   // division last in the run leaves the lexer in code, where it would wait
   // on the next byte: a quote or a lead byte, which reads alike after both.
   void ReadCodeRun(const unsigned char* p, const unsigned char* q);
+  // Whether a line still begins after the run [p, q) of code bytes, which
+  // holds no '#': only blanks after its last line end.
+  void SeeLineStart(const unsigned char* p, const unsigned char* q);
   static bool IsWordByte(unsigned char b);
+  // The state after a '#' that begins a line in code, blanks, and the name
+  // [name, name + size) of at most kMaxDirectiveName lowercase letters and
+  // '_', as the lexer's rule for code leaves it: with blank_after, and a
+  // space or tab after the name, which ends it.
+  void TakeDirectiveName(const unsigned char* name, std::size_t size,
+                         bool blank_after);
+  // A line end in code, as the lexer's rule for code takes it after any
+  // run of code bytes.
+  void EndCodeLine();
+  // After an include's name: the state after "<...>", a header name that
+  // holds no backslash.
+  void TakeHeaderName();
 
   SourceEncoding encoding;
   CommentRule rule;
@@ -302,6 +394,18 @@ class CompilerCommentReader {
   std::uint64_t partial_open = 0;
   std::uint64_t depth = 0;
   std::uint64_t comment_start = 0;
+  // Since the last line end in code, only blanks and comments.
+  bool line_start = true;
+  Directive directive = kNoDirective;
+  std::uint8_t directive_name_size = 0;  // kMaxDirectiveName + 1: too long
+  char directive_name[kMaxDirectiveName] = {};
+  // The conditionals open; bit k of if_one_groups: level k is an "#if 1"
+  // still in its first group; skip_level: 0, or 1 + the level whose group
+  // is skipped, to its next #elif or #else unless skip_to_endif.
+  std::uint64_t if_depth = 0;
+  std::uint64_t if_one_groups = 0;
+  std::uint64_t skip_level = 0;
+  bool skip_to_endif = false;
 };
 
 // The lexer's rules, then the walk over blocks behind Read().

@@ -167,6 +167,115 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
   }
 }
 
+// The lines of the "*/" in code that close nothing, as the reader tells
+// them.
+struct StrayLines : ReadingEvents {
+  explicit StrayLines(const std::string& text) : text(text) {}
+  void StarSlashInCode(std::uint64_t slash) {
+    lines += std::to_string(reading_model::LineOf(text, slash)) + " ";
+  }
+  const std::string& text;
+  std::string lines;
+};
+
+// What a compiler takes from directive lines: a "*/" on a line where it is
+// two tokens, or in a group skipped for certain, closes nothing that
+// breaks the build, and a header name holds no comment. The same from the
+// plain form with either rule, the walk over chunks of every size with
+// each vector width, and the plain model.
+TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string stray_lines;  // of each "*/" told, in order
+  } cases[] = {
+      {"a define's tokens", "#define END */\n*/", "2 "},
+      {"comments before and inside the '#'", "/* c */ # /* d */ define E */",
+       ""},
+      {"a comment over lines at the line's start", "/*\n*/ #define E */", ""},
+      {"code before such a comment", "int b; /*\n*/ #define E */", "2 "},
+      {"a directive goes on past a comment's line end",
+       "#define A 1 /* a\n b */ */\n*/", "3 "},
+      {"a splice goes on", "#define A \\\n */\n*/", "3 "},
+      {"each of the token lines",
+       "#undef X */\n#pragma */\n#error */\n#warning */\n#ident */\n"
+       "#sccs */\n#assert */\n#unassert */\n#ifdef X */\n#endif */\n"
+       "#ifndef Y */\n#else */\n#endif */\n#include_next <a> */\n"
+       "#import \"b\" */\n#include */",
+       ""},
+      {"other directives", "#line 1 */\n# */\n#defined */\n#if x */\n#endif",
+       "1 2 3 4 "},
+      {"a header name", "#include <a/*b.h>\n*/", "2 "},
+      {"a header name whose line ends first", "#include <a/*b.h\n*/", "2 "},
+      {"a header name after comments", "# include /* c */ <*/x.h> */\n*/",
+       "2 "},
+      {"no header name in a define", "#define H <a/*b.h>\n*/", ""},
+      {"an #if 0 group", "#if 0\n*/\n#endif\n*/", "4 "},
+      {"the #else of an #if 1", "#if 1\n*/\n#else\n*/\n#endif\n*/", "2 6 "},
+      {"the #else of an #if 0 is compiled",
+       "#if 0\n#if 1\n#endif\n*/\n#else\n*/\n#endif", "6 "},
+      {"an #elif after an #if 1", "#if 1\n#elif 1 */\n*/\n#endif", ""},
+      {"an #elif after an #if 0 is read", "#if 0\n#elif x */\n#endif", "2 "},
+      {"an #elifdef after an #if 1", "#if 1\n#elifdef X */\n*/\n#endif", ""},
+      {"an #elifndef after an #if 0 is compiled",
+       "#if 0\n*/\n#elifndef X */\n*/\n#endif", "4 "},
+      {"a group nested in a skipped one",
+       "#if 1\n#else\n#if 1\n#endif\n*/\n#endif\n*/", "7 "},
+      {"comments around the digit",
+       "#if 0 // c\n*/\n#endif\n#if /**/ 1 /* c\n */\n#else\n*/\n#endif", ""},
+      {"conditions taken as compiled",
+       "#ifdef NEVER\n*/\n#endif\n#if 00\n*/\n#endif\n#if 0x\n*/\n"
+       "#endif\n#if (0)\n*/\n#endif\n#if0\n*/\n#endif\n#if 0 1\n*/\n#endif",
+       "2 5 8 11 14 17 "},
+      {"no directive inside a comment, a literal or after code",
+       "/* #if 0 */\n*/\n\"#if 0\"\n*/\nx #if 0\n*/\n// #if 0\n*/", "2 4 6 8 "},
+      {"a spliced name", "#\\\nif 0\n*/\n#endif", ""},
+      {"an #endif with none open", "#endif\n#else\n*/", "3 "},
+      {"a line ends at a cut-off literal", "#define Q '\n*/", "2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const reading_model::Reading model =
+        reading_model::Read(c.text, kUtf8, false);
+    std::string modelled;
+    for (std::uint64_t slash : model.stray_closers) {
+      modelled += std::to_string(reading_model::LineOf(c.text, slash)) + " ";
+    }
+    EXPECT_EQ(modelled, c.stray_lines);
+    Spans model_spans;
+    for (const auto& comment : model.comments) {
+      model_spans.emplace_back(comment.open,
+                               comment.close == reading_model::kToTheEnd
+                                   ? kNeverCloses
+                                   : comment.close);
+    }
+    EXPECT_EQ(ReadByteByByte(c.text, kUtf8), model_spans);
+    for (CommentRule rule :
+         {CommentRule::kFirstCloser, CommentRule::kNesting}) {
+      CompilerCommentReader plain(kUtf8, rule);
+      StrayLines expected(c.text);
+      plain.ReadByteByByte(c.text.data(), c.text.data() + c.text.size(), 0,
+                           expected);
+      plain.EndText(expected);
+      EXPECT_EQ(expected.lines, c.stray_lines);
+    }
+    WithEachVectorWidth([&] {
+      for (std::size_t piece = 1; piece <= c.text.size(); ++piece) {
+        CompilerCommentReader chunked(kUtf8);
+        StrayLines got(c.text);
+        for (std::size_t at = 0; at < c.text.size(); at += piece) {
+          const ExactChunk chunk(
+              c.text.data() + at,
+              c.text.data() + std::min(at + piece, c.text.size()));
+          chunked.Read(chunk.begin(), chunk.end(), at, got);
+        }
+        chunked.EndText(got);
+        ASSERT_EQ(got.lines, c.stray_lines) << "pieces of " << piece;
+      }
+    });
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -273,7 +382,10 @@ struct EventLog : ReadingEvents {
   }
   void CommentOpened(std::uint64_t open, std::uint64_t) { Add('O', open); }
   void CommentClosed(std::uint64_t, std::uint64_t close) { Add('C', close); }
-  void StarSlashInCode(std::uint64_t slash) { Add('S', slash); }
+  void StarSlashInCode(std::uint64_t slash) {
+    Add('S', slash);
+    strays.push_back(slash);
+  }
   void LiteralCutOff(std::uint64_t where) { Add('X', where); }
   void LiteralClosed(std::uint64_t quote) {
     Add('Q', quote);
@@ -295,18 +407,23 @@ struct EventLog : ReadingEvents {
   const std::string& text;
   std::string log;
   std::vector<std::uint64_t> closed;
+  std::vector<std::uint64_t> strays;
 };
 
 // Every event, literals closing and backslashes before blanks too, the same
 // from the skipping walk over chunks as one character at a time; and each
-// literal closes where the plain reading closes one.
+// literal closes, and each "*/" in code closes nothing, where the plain
+// reading finds one.
 TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
   static const char* const kPieces[] = {
-      "\"",           "'",    "\\",     "\\ ",     "\\\t",     " ",
-      "\t",           "\n",   "\r\n",   "\\\n",    "\\ \n",    "\\\t\r\n",
-      "//",           "/*",   "*/",     "*",       "/",        "x",
-      "1'0",          "R\"(", ")\"",    "R\"a b(", "\x95\x5c", "\x83\x5c ",
-      "\xe8\xa1\xa8", "//**", "\r\n//", "\\\f\n",  "\\\v\r"};
+      "\"", "'", "\\", "\\ ", "\\\t", " ", "\t", "\n", "\r\n", "\\\n", "\\ \n",
+      "\\\t\r\n", "//", "/*", "*/", "*", "/", "x", "1'0", "R\"(", ")\"",
+      "R\"a b(", "\x95\x5c", "\x83\x5c ", "\xe8\xa1\xa8", "//**", "\r\n//",
+      "\\\f\n", "\\\v\r",
+      // Directives, and what they change.
+      "\n#define ", "\n#if 0\n", "\n#if 1\n", "\n#else\n", "\n#endif\n",
+      "\n#elif x\n", "# ", "\n#include <", ">", "\n # ifdef A /* c */",
+      "\n#elifdef x\n"};
   WithEachVectorWidth([&] {
     std::mt19937 random(20261224);
     int closed = 0, blanks = 0;
@@ -334,12 +451,15 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       }
       chunked.EndText(got);
       ASSERT_EQ(got.log, expected.log) << ::testing::PrintToString(text);
+      const reading_model::Reading model =
+          reading_model::Read(text, encoding, false);
       std::vector<std::uint64_t> model_closed;
-      for (const auto& literal :
-           reading_model::Read(text, encoding, false).literals) {
+      for (const auto& literal : model.literals) {
         if (!literal.cut_off) model_closed.push_back(literal.end);
       }
       ASSERT_EQ(got.closed, model_closed) << ::testing::PrintToString(text);
+      ASSERT_EQ(got.strays, model.stray_closers)
+          << ::testing::PrintToString(text);
       closed += !got.closed.empty();
       blanks += got.log.find('B') != std::string::npos;
     }

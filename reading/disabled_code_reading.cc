@@ -18,7 +18,8 @@ bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 bool IsDirectiveBlank(int c) {
   return c == ' ' || c == '\t' || c == '\f' || c == '\v';
 }
-bool IsLetter(int c) { return c >= 'a' && c <= 'z'; }
+// What may spell a directive's name that the reading tells.
+bool IsNameChar(int c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsWordChar(int c) {
   return c == kWide || c == '$' || c == '_' || (c >= '0' && c <= '9') ||
          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -47,11 +48,6 @@ std::uint8_t NextRawPrefix(std::uint8_t prefix, bool word, int c) {
     return kPrefixR;
   }
   return kNoPrefix;
-}
-
-bool NameIs(const char* name, int size, const char* word) {
-  return static_cast<std::size_t>(size) == std::strlen(word) &&
-         std::memcmp(name, word, static_cast<std::size_t>(size)) == 0;
 }
 
 }  // namespace
@@ -259,9 +255,14 @@ DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
     case kSlash:
       if (t.directive == kIfZeroSlash) {
         t.directive = kLineBegun;
-        if (c == '*' || c == '/') {  // "#if 0" and a comment
+        if (c == '/') {  // "#if 0" and a comment to its line end
           t.mode = kSkipped;
           t.skip_depth = 0;
+          return kGoesOn;
+        }
+        if (c == '*') {  // a blank within the line: the 0 may stand alone
+          t.directive = kIfZero;
+          t.mode = kComment;
           return kGoesOn;
         }
       }
@@ -269,7 +270,7 @@ DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
         t.mode = kComment;
       } else if (c == '/') {
         t.mode = kLine;
-      } else if (t.slash_after_star && t.directive != kDefineLine) {
+      } else if (t.slash_after_star && t.directive != kTokenLine) {
         t.mode = kEnded;
       } else {
         t.mode = kCode;
@@ -424,7 +425,7 @@ bool DisabledCodeReading::SpellsName(Thread& t, int c) {
       }
       return true;
     case kHash:
-      if (IsLetter(c)) {
+      if (IsNameChar(c)) {
         t.directive = kName;
         std::memset(t.name, 0, kMaxName);
         t.name[0] = static_cast<char>(c);
@@ -434,7 +435,7 @@ bool DisabledCodeReading::SpellsName(Thread& t, int c) {
       }
       return true;
     case kName:
-      if (!IsLetter(c)) return false;
+      if (!IsNameChar(c)) return false;
       if (t.name_size < kMaxName) t.name[t.name_size] = static_cast<char>(c);
       if (t.name_size <= kMaxName) ++t.name_size;
       return true;
@@ -465,12 +466,8 @@ void DisabledCodeReading::Directives(Thread& t, int c) {
         t.directive = kLineBegun;
       }
       return;
-    case kIfZero:
-      if (IsDirectiveBlank(c)) {
-        t.mode = kSkipped;
-        t.skip_depth = 0;
-        t.directive = kLineBegun;
-      } else {
+    case kIfZero:  // the group begins after the line, if the 0 stands alone
+      if (!IsDirectiveBlank(c)) {
         t.directive = c == '/' ? kIfZeroSlash : kLineBegun;
       }
       return;
@@ -479,16 +476,17 @@ void DisabledCodeReading::Directives(Thread& t, int c) {
   }
 }
 
+DirectiveName DisabledCodeReading::NameOf(const Thread& t) {
+  return t.name_size > kMaxName ? DirectiveName::kOther
+                                : DirectiveNameOf(t.name, t.name_size);
+}
+
 // The character c, in code, ends a directive's name.
 void DisabledCodeReading::EndName(Thread& t, int c) {
-  static const char* const kTokenLines[] = {"define", "undef",   "pragma",
-                                            "error",  "warning", "ident",
-                                            "sccs",   "assert",  "unassert"};
+  const DirectiveName name = NameOf(t);
   t.directive = kLineBegun;
-  for (const char* word : kTokenLines) {
-    if (NameIs(t.name, t.name_size, word)) t.directive = kDefineLine;
-  }
-  if (NameIs(t.name, t.name_size, "if") && IsDirectiveBlank(c)) {
+  if (StarSlashIsTokensOn(name)) t.directive = kTokenLine;
+  if (name == DirectiveName::kIf && IsDirectiveBlank(c)) {
     t.directive = kIfCondition;
   }
 }
@@ -497,26 +495,24 @@ void DisabledCodeReading::EndName(Thread& t, int c) {
 // counts.
 DisabledCodeReading::Outcome DisabledCodeReading::Skipped(
     Thread& t, int c, std::uint64_t offset) {
-  if (t.directive == kName && !IsLetter(c)) {
+  if (t.directive == kName && !IsNameChar(c)) {
     t.directive = kLineBegun;
-    const char* name = t.name;
-    const int size = t.name_size;
-    if (NameIs(name, size, "if") || NameIs(name, size, "ifdef") ||
-        NameIs(name, size, "ifndef")) {
+    const DirectiveName name = NameOf(t);
+    if (name == DirectiveName::kIf || name == DirectiveName::kIfdef) {
       ++t.skip_depth;
-    } else if (NameIs(name, size, "endif") ||
+    } else if (name == DirectiveName::kEndif ||
                (t.skip_depth == 0 &&
-                (NameIs(name, size, "else") || NameIs(name, size, "elif") ||
-                 NameIs(name, size, "elifdef") ||
-                 NameIs(name, size, "elifndef")))) {
+                (name == DirectiveName::kElse || name == DirectiveName::kElif ||
+                 name == DirectiveName::kElifdef))) {
       if (t.skip_depth == 0) {
+        EndName(t, c);  // the rest of that line is code
         t.mode = kCode;
         t.word = false;
         t.after_star = false;
         t.raw_prefix = kNoPrefix;
-        return Code(t, c, offset);  // the rest of that line is code
+        return Code(t, c, offset);
       }
-      if (NameIs(name, size, "endif")) --t.skip_depth;
+      if (name == DirectiveName::kEndif) --t.skip_depth;
     }
   }
   if (IsLineEnd(c)) {
@@ -546,7 +542,7 @@ void DisabledCodeReading::EndText() {
       Drop(i);
       continue;
     }
-    if (t.mode == kSlash && t.slash_after_star && t.directive != kDefineLine) {
+    if (t.mode == kSlash && t.slash_after_star && t.directive != kTokenLine) {
       t.mode = kEnded;
     }
     ++i;

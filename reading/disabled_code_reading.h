@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "reading/compiler_comment_reader.h"
+#include "reading/directive_names.h"
 
 // Reads the text of a comment, from the byte after the '*' of its "/*", as
 // the code it once was, up to the first "*/" in that code: where a nest's
@@ -17,10 +18,9 @@
 //   counts.
 // - In code, "*/" ends the reading at its '/', except where the character
 //   after it is a '*' or a '/' ("*/*", "*//": a '*' before a comment), and
-//   on a line whose first character other than blanks is '#' followed by
-//   define, undef, pragma, error, warning, ident, sccs, assert or unassert,
-//   where it is two tokens. A line counts only where it begins after the
-//   reading's start.
+//   on a directive's line where the compiler's reading takes it as two
+//   tokens (StarSlashIsTokensOn). A line counts only where it begins after
+//   the reading's start.
 // - "//" hides the rest of its line.
 // - '"' opens a string that hides what it holds where it closes on its line
 //   (a backslash takes the next character with it); where it does not, the
@@ -30,10 +30,10 @@
 //   string, read on the bytes as they stand as GCC does: its delimiter, its
 //   '(', up to ")delimiter\""; one whose delimiter breaks runs to the next
 //   '"'.
-// - An "#if 0" line whose condition is that 0 alone (blanks or a comment may
+// - An "#if 0" line whose condition is that 0 alone (blanks and comments may
 //   follow) begins a group that is no code: the reading goes on after the
-//   name of the #else, #elif or #endif that ends it, counting the
-//   conditionals inside.
+//   name of the #else, #elif, #elifdef, #elifndef or #endif that ends it,
+//   counting the conditionals inside.
 //
 // Whether a quote is a literal is known only at its closing quote or the
 // line end: until then the reading runs each way at once, a thread for
@@ -92,11 +92,11 @@ class DisabledCodeReading {
     kHash,         // '#' and blanks
     kName,         // part of a name after the '#'
     kIfCondition,  // "#if" and blanks
-    kIfZero,       // "#if 0"
+    kIfZero,       // "#if 0", and blanks or comments
     kIfZeroSlash,  // "#if 0" and a '/'
-    kDefineLine,   // a line whose "*/" is two tokens
+    kTokenLine,    // a line whose "*/" is two tokens
   };
-  static constexpr int kMaxName = 8;
+  static constexpr int kMaxName = kLongestDirectiveName;
   static constexpr int kMaxRawDelimiter = 16;
   static constexpr int kMaxThreads = 8;
 
@@ -141,6 +141,7 @@ class DisabledCodeReading {
   void Directives(Thread& t, int c);
   bool SpellsName(Thread& t, int c);
   void EndName(Thread& t, int c);
+  static DirectiveName NameOf(const Thread& t);
   Outcome Skipped(Thread& t, int c, std::uint64_t offset);
   bool StringOpenBefore(int index) const;
   // Takes the thread at index out: its literal is not one after all.

@@ -194,7 +194,13 @@ std::string RandomText(std::mt19937& random) {
                                         "\"s\"",
                                         "'c'",
                                         "*/*",
-                                        "\\ \n"};
+                                        "\\ \n",
+                                        "\n#define ",
+                                        "\n#include <",
+                                        ">",
+                                        "\n#if 0\n",
+                                        "\n#else\n",
+                                        "\n#endif\n"};
   return RandomPieces(random, kPieces, 40);
 }
 

@@ -137,7 +137,9 @@ std::string RandomText(std::mt19937& random) {
       // The idioms of disabled code, and what reads it as code.
       "// f(); /* x */\n", "\"/*-- a --*/\"", "'*/'", "R\"(\"*/\")\"",
       "\n#define E */\n", "\n#if 0\n", "\n#endif\n", "/* see /* below */",
-      "int k;", "R\"a b", "// c", "/\\\n*"};
+      "int k;", "R\"a b", "// c", "/\\\n*",
+      // Directives: "*/" as tokens, a header name, skipped groups.
+      "\n#define ", "\n#include <", ">", "\n#if 1\n", "\n#else\n"};
   return RandomPieces(random, kPieces, 40);
 }
 

@@ -45,8 +45,13 @@ bool FeedWholeFile(FileText& text, Reading& reading,
 
 struct FirstChange {
   bool found = false;
-  // When the change lies in the file's first chunk, that chunk is left in
-  // the buffer: its size, and whether it is the whole file.
+  // Where none is found: whether the filter met a "*/" outside every
+  // comment or left one open, the sign that the comments may break the
+  // build all the same.
+  bool broken_sign = false;
+  // When the change lies in the file's first chunk, or that chunk is the
+  // whole file, it is left in the buffer: its size, and whether it is the
+  // whole file.
   std::size_t held = 0;
   bool held_whole_file = false;
 };
@@ -59,11 +64,12 @@ bool FindChange(FileText& text, FirstChange* first) {
   return ReadChunks(text, false, [&](char* chunk, std::size_t n) {
     first->found = !filter.TranslateRange(
         chunk, chunk + n, [](const char*, char) { return false; });
-    if (first->found && first_chunk) {
+    if (first_chunk && (first->found || text.AtEnd())) {
       first->held = n;
       first->held_whole_file = text.AtEnd();
     }
     first_chunk = false;
+    first->broken_sign = filter.MetCloserOutside() || filter.Depth() != 0;
     return !first->found;
   });
 }
@@ -100,6 +106,29 @@ struct Decision {
   std::uint64_t last_replaced = 0;
 };
 
+// A file with nothing to rewrite whose filter showed the sign: read as a
+// compiler does, its first "*/" in code that closes nothing, else a
+// comment left open at the end, is refused. A literal cut off alone is not:
+// an apostrophe in "#if 0" text compiles.
+bool RefuseWhatStillBreaks(FileText& text, const FirstChange& first,
+                           Decision* decision) {
+  CleanReading reading;
+  if (first.held_whole_file) {
+    reading.Feed(text.Buffer(), text.Buffer() + first.held);
+  } else if (!FeedWholeFile(text, reading)) {
+    return false;
+  }
+  const BrokenMarks marks = reading.Finish();
+  if (marks.star_slash_in_code) {
+    decision->action = Decision::kRefuse;
+    decision->refusal = {CheckResult::kCommentsDiffer, marks.first_star_slash};
+  } else if (marks.comment_open_at_end) {
+    decision->action = Decision::kRefuse;
+    decision->refusal = {CheckResult::kCommentNeverCloses, marks.open_comment};
+  }
+  return true;
+}
+
 // Reads the file, pass by pass, until it is known what to do with it. False
 // when a read or a reposition failed.
 bool Decide(FileText& text, Decision* decision) {
@@ -107,7 +136,9 @@ bool Decide(FileText& text, Decision* decision) {
   // read once, here.
   FirstChange first;
   if (!FindChange(text, &first)) return false;
-  if (!first.found) return true;
+  if (!first.found) {
+    return !first.broken_sign || RefuseWhatStillBreaks(text, first, decision);
+  }
   // A file that reads clean holds no nest that breaks a build.
   bool clean = false;
   if (!ReadsClean(text, first, &clean)) return false;

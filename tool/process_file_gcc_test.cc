@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,17 +31,22 @@ std::string Status(const std::string& path) {
 // g++'s reading of each file before, after and with its disabled region
 // taken out, all in one run of g++: file i gives before<i>, after<i> and
 // without<i> in dir, with .out, .syntax-status and .syntax-err beside.
+// <*/x.h> is a header of dir, in a folder named "*".
 bool JudgeByGcc(const TemporaryDirectory& dir,
                 const std::vector<std::string>& before,
                 const std::vector<std::string>& after,
                 const std::vector<std::string>& without) {
   std::string list;
+  std::filesystem::create_directory(std::filesystem::u8path(dir.PathOf("*")));
+  WriteFileBytes(dir.PathOf("*/x.h"), "int from_header;\n");
   for (std::size_t i = 0; i < before.size(); ++i) {
     const std::string id = std::to_string(i);
     WriteFileBytes(dir.PathOf("before" + id + ".cc"), before[i]);
     WriteFileBytes(dir.PathOf("after" + id + ".cc"), after[i]);
     WriteFileBytes(dir.PathOf("without" + id + ".cc"), without[i]);
-    list += "before" + id + "\nafter" + id + "\nwithout" + id + "\n";
+    for (const char* kind : {"before", "after", "without"}) {
+      list += std::string("-I. ") + kind + id + "\n";
+    }
   }
   WriteFileBytes(dir.PathOf("list"), list);
   return PreprocessAll(dir.PathOf(""), "list") &&
@@ -190,6 +196,50 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
       {"a pair in a string of disabled code",
        "/*\nint a; /* old */\nputs(\"/*-- begin --*/\");\n*/\nint y;\n",
        kWritten, "\nint y;\n", 0},
+      // What a compiler takes from directive lines: "*/" as a define's
+      // tokens, in a header name, in a group it skips. Compiles, left alone,
+      // alone and after a stray opener.
+      {"a define's closer", "#define END */\nint a;\n", kLeft, "", 0},
+      {"a header name's closer", "#include <*/x.h>\nint a;\n", kLeft, "", 0},
+      {"a define's closer after a stray opener",
+       "/* see /* below */\nint a;\n#define END */\n", kLeft, "", 0},
+      {"a header name's closer after a stray opener",
+       "/* see /* below */\nint a;\n#include <*/x.h>\n", kLeft, "", 0},
+      {"a closer in the #else of an #if 1 after a stray opener",
+       "#if 1\n/* see src/*.c */\nint a;\n#else\n*/\n#endif\n", kLeft, "", 0},
+      {"a closer in an #if 0 group after a stray opener",
+       "/* see src/*.c */\nint a;\n#if 0\n*/\n#endif\n", kLeft, "", 0},
+      // Where the file does not compile all the same, a mend may not end in
+      // a group the compiler skips; a region across #ifdef groups is mended.
+      {"a mend would end in the #else of an #if 1",
+       "#if 1\n/* see src/*.c */\nint a;\n#else\n*/\n#endif\n"
+       "/* x /* y */ */\n",
+       kDiffer, "", 5},
+      {"a mend would end in an #if 0 group",
+       "/* see src/*.c */\nint a;\n#if 0\n*/\n#endif\n/* x /* y */ */\n",
+       kDiffer, "", 4},
+      {"a region across #ifndef groups",
+       "#ifndef A\nint a;\n/* old\nint b; /* x */\n#endif\n#ifndef B\n"
+       "int c;\n*/\nint d;\n#endif\n",
+       kWritten, "#ifndef A\nint a;\n\nint d;\n#endif\n", 0},
+      {"a mend would end in a literal of an #if 0 group",
+       "/* see src/*.c */\nint a;\n#if 0\ndon't */\n#endif\n"
+       "/* x /* y */ */\n",
+       kDiffer, "", 4},
+      {"a region from an #if 1 group to prose in an #ifndef group",
+       "#if 1\nint a;\n/* old\nint b; /* x */\n#endif\n#ifndef B\n"
+       "don't */ int more;\n#endif\n",
+       kWritten, "#if 1\nint a;\n int more;\n#endif\n", 0},
+      // Broken with nothing to rewrite: said so, and left as it was; but not
+      // where the compiler skips the closer or only a literal is cut off.
+      {"a string's closer with no nest",
+       "/*\nputs(\"*/\");\n/* a note */\n*/\n", kDiffer, "", 4},
+      {"a comment left open with no nest", "int a;\n/* never closed\nint b;\n",
+       kNeverCloses, "", 2},
+      {"a closer in an #if 0 group with no nest", "#if 0\n*/\n#endif\nint a;\n",
+       kLeft, "", 0},
+      {"an apostrophe in an #if 0 group with no nest",
+       "#if 0\ndon't */\n#endif\nint a;\n", kLeft, "", 0},
       {"a stray opener before a disabled function",
        "/* see /* below */\nint f(void);\n/*\nint g(void) { return 0; /* zero "
        "*/ }\n*/\n",

@@ -59,9 +59,9 @@ void ReadAhead::Start() {
   threads->Add();
 }
 
-void ReadAhead::Found(bool in_cache) {
+void ReadAhead::Found(bool in_cache, std::size_t count) {
   if (in_cache) {
-    ++found_in_cache;
+    found_in_cache += static_cast<int>(count);
     return;
   }
   found_in_cache = 0;
@@ -124,7 +124,14 @@ std::size_t ReadAhead::Target(std::size_t taken) const {
   return taken + (kWarmStride - taken % kWarmStride);
 }
 
-bool ReadAhead::Take(std::size_t* index) {
+std::size_t ReadAhead::RunAt(std::size_t take) const {
+  // A name alone too where the names are warm: the stride passes over the
+  // rest.
+  if (sources != nullptr || found_in_cache >= kWarmFiles) return 1;
+  return size - take < kLookUpRun ? size - take : kLookUpRun;
+}
+
+bool ReadAhead::Take(std::size_t* index, std::size_t* count) {
   for (;;) {
     if (stopping) return false;
     std::size_t taken = next;
@@ -137,8 +144,10 @@ bool ReadAhead::Take(std::size_t* index) {
     const std::size_t take = Target(taken);
     if (take >= size) return false;
     if (take <= now + ops.files_ahead) {
-      if (next.compare_exchange_weak(taken, take + 1)) {
+      const std::size_t run = RunAt(take);
+      if (next.compare_exchange_weak(taken, take + run)) {
         *index = take;
+        *count = run;
         return true;
       }
       continue;
@@ -154,11 +163,26 @@ bool ReadAhead::Take(std::size_t* index) {
   }
 }
 
+void ReadAhead::LookUp(std::size_t first, std::size_t count) {
+  // The first look-up of a run that waits starts another reader at once;
+  // the names after it mostly find what that read brought. A run counts as
+  // found in the cache only where no look-up in it waited.
+  bool waited = false;
+  for (std::size_t i = first; i < first + count && !stopping; ++i) {
+    if (ops.look_up(arguments[i]) && !waited) {
+      waited = true;
+      Found(false);
+    }
+  }
+  if (!waited) Found(true, count);
+}
+
 void ReadAhead::ReadFiles(char* buffer) {
   std::size_t index = 0;
-  while (Take(&index)) {
+  std::size_t count = 0;
+  while (Take(&index, &count)) {
     if (sources == nullptr) {
-      Found(!ops.look_up(arguments[index]));
+      LookUp(index, count);
       continue;
     }
     if (sources->Unlisted(index)) continue;

@@ -36,21 +36,28 @@ const ReadAheadOps& NoReadAhead();
 // in the cache starts one more, up to ops.readers. Where file after file is
 // in the cache already (a tree read a moment ago), they look at one file in
 // kWarmStride only, until one is not, so that a warm tree costs little: one
-// thread, a wake-up in half a window. The readers only read: they
-// print nothing, write nothing, and a path they cannot open or read is simply
-// passed over. Every decision and every write stays on the thread that calls
-// Reached(), in list order.
+// thread, a wake-up in half a window. Names are looked up kLookUpRun at a
+// take: neighbouring names mostly share a folder and the system's blocks of
+// entries and inodes, so that readers looking up neighbours would all wait
+// for the same read, while readers a run apart keep as many reads in
+// flight. The readers only read: they print nothing, write nothing, and a
+// path they cannot open or read is simply passed over. Every decision and
+// every write stays on the thread that calls Reached(), in list order.
 class ReadAhead {
  public:
   static constexpr int kWarmFiles = 16;
   static constexpr std::size_t kWarmStride = 32;
+  // On the Linux sources through xargs, runs of 64 took half the time of
+  // single names to list, and runs of 16 or 256 more than 64.
+  static constexpr std::size_t kLookUpRun = 64;
 
   // The list must outlive the object. No reader starts for a list of one.
   explicit ReadAhead(const SourceList& sources,
                      const ReadAheadOps& ops = RealReadAheadOps());
   // While the list is made from the arguments, the readers only look their
   // names up (LookUpName), each once, ahead of the listing's own look at
-  // them, and open nothing. The arguments must outlive the object.
+  // them, a run of kLookUpRun at a take, and open nothing. The arguments
+  // must outlive the object.
   ReadAhead(int argument_count, const char* const* arguments,
             const ReadAheadOps& ops = RealReadAheadOps());
   ~ReadAhead() { Finish(); }
@@ -66,23 +73,27 @@ class ReadAhead {
   static void Run(void* self);
   static void Stop(void* self);
   void Start();
-  // Counts a file or a name found in the cache, in a row; one that is not
+  // Counts files or names found in the cache, in a row; one that is not
   // starts another reader, and wakes one that waits, to keep the disk busy.
-  void Found(bool in_cache);
+  void Found(bool in_cache, std::size_t count = 1);
   void ReadFiles(char* buffer);
-  // The next path to read, waiting while the readers are files_ahead past
-  // the file being processed; false when there is none or they stop.
-  bool Take(std::size_t* index);
+  void LookUp(std::size_t first, std::size_t count);
+  // The next paths to read, from *index, *count of them: waiting while the
+  // readers are files_ahead past the file being processed; false when there
+  // is none or they stop.
+  bool Take(std::size_t* index, std::size_t* count);
   // The path to take when next is taken: in a warm tree, the next one in
   // kWarmStride.
   std::size_t Target(std::size_t taken) const;
+  // How many paths from take make one take: a file, or a run of names.
+  std::size_t RunAt(std::size_t take) const;
 
   const SourceList* sources;  // null while the arguments are looked up
   const char* const* arguments;
   const std::size_t size;
   ReadAheadOps ops;
   std::atomic<bool> stopping{false};
-  std::atomic<int> found_in_cache{0};  // files in a row
+  std::atomic<int> found_in_cache{0};  // files or names in a row
   // Taking a path costs no lock; only a reader that has to wait for room
   // ahead takes it, and the thread that processes files only to wake one.
   // The file being processed, on a cache line of its own, so that setting

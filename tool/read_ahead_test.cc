@@ -41,10 +41,12 @@ struct Record {
   std::condition_variable changed;
   std::vector<std::string> opened;
   std::vector<std::string> looked_up;
+  std::vector<std::thread::id> looked_up_on;  // by each look-up
   std::map<std::intptr_t, std::vector<std::uint64_t>> offsets;  // by file
   std::set<const char*> buffers;
   std::set<std::thread::id> readers;  // that opened or looked up a path
   bool look_ups_wait = false;         // as if each went to the disk
+  int names_cold_from = 1 << 30;      // and those of "pN" from this N on
   std::size_t closed = 0;
   int reading = 0;  // reads in progress
   int reads = 0;
@@ -84,12 +86,15 @@ Record* record = nullptr;
 bool RecordLookUp(const char* path) {
   // A look-up that waits takes a disk's time, so that more readers have a
   // part in the listing.
-  if (record->look_ups_wait) std::this_thread::sleep_for(milliseconds(2));
+  const bool waits =
+      record->look_ups_wait || std::atoi(path + 1) >= record->names_cold_from;
+  if (waits) std::this_thread::sleep_for(milliseconds(2));
   std::lock_guard<std::mutex> held(record->mutex);
   record->looked_up.push_back(path);
+  record->looked_up_on.push_back(std::this_thread::get_id());
   record->readers.insert(std::this_thread::get_id());
   record->changed.notify_all();
-  return record->look_ups_wait;
+  return waits;
 }
 
 // Each path "pN" opens as a file of record->file_size bytes, its handle N.
@@ -196,6 +201,101 @@ TEST_F(ReadAheadTest, LooksUpTheArgumentsWhileTheListIsMade) {
   EXPECT_TRUE(recorded.opened.empty());
 }
 
+// Names "p0" to "p<count - 1>".
+std::vector<std::string> ManyNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back("p" + std::to_string(i));
+  return names;
+}
+
+// Neighbouring names are looked up together: each reader takes a run of
+// kLookUpRun of them, in order, so that readers at once are a run apart;
+// every name after the first is looked up once, and none past the last.
+TEST_F(ReadAheadTest, LooksUpRunsOfNeighbouringNamesOnEachReader) {
+  constexpr std::size_t kRun = ReadAhead::kLookUpRun;
+  const int count = static_cast<int>(2 * kRun + 11);
+  names = ManyNames(count);
+  arguments.clear();
+  for (const std::string& name : names) arguments.push_back(name.c_str());
+  recorded.look_ups_wait = true;
+  {
+    ReadAhead look_up(count, arguments.data(), Ops(4, 2));
+    std::unique_lock<std::mutex> held(recorded.mutex);
+    ASSERT_TRUE(recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
+      return recorded.looked_up.size() >= static_cast<std::size_t>(count - 1);
+    }));
+  }
+  // Each reader's look-ups, cut where a name does not follow the one before
+  // or a run begins.
+  std::map<std::thread::id, std::vector<int>> by_reader;
+  for (std::size_t i = 0; i < recorded.looked_up.size(); ++i) {
+    by_reader[recorded.looked_up_on[i]].push_back(
+        std::atoi(recorded.looked_up[i].c_str() + 1));
+  }
+  std::vector<std::pair<int, int>> runs;  // first, last
+  for (const auto& reader : by_reader) {
+    for (int i : reader.second) {
+      const bool begins = (static_cast<std::size_t>(i) - 1) % kRun == 0;
+      if (!runs.empty() && !begins && runs.back().second == i - 1) {
+        runs.back().second = i;
+      } else {
+        runs.push_back({i, i});
+      }
+    }
+  }
+  std::sort(runs.begin(), runs.end());
+  const int run = static_cast<int>(kRun);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{
+                      {1, run}, {run + 1, 2 * run}, {2 * run + 1, count - 1}}));
+  EXPECT_GE(recorded.readers.size(), 2u);
+  EXPECT_TRUE(recorded.opened.empty());
+}
+
+// Where the names are in the cache, the readers look at one in a stride
+// only; from the first that is not, at every one again.
+TEST_F(ReadAheadTest, LooksUpFewNamesWhereTheyAreInTheCache) {
+  constexpr int kCount = 2000;
+  names = ManyNames(kCount);
+  arguments.clear();
+  for (const std::string& name : names) arguments.push_back(name.c_str());
+  for (int cold_from : {kCount, kCount / 2}) {
+    SCOPED_TRACE(cold_from);
+    recorded.looked_up.clear();
+    recorded.looked_up_on.clear();
+    recorded.names_cold_from = cold_from;
+    std::multiset<int> looked_up;
+    {
+      ReadAhead look_up(kCount, arguments.data(), Ops(4, 2));
+      std::unique_lock<std::mutex> held(recorded.mutex);
+      // The last name the stride meets, or every cold one.
+      ASSERT_TRUE(
+          recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
+            looked_up.clear();
+            for (const std::string& name : recorded.looked_up) {
+              looked_up.insert(std::atoi(name.c_str() + 1));
+            }
+            if (cold_from == kCount) return looked_up.count(1984) > 0;
+            for (int i = cold_from + static_cast<int>(ReadAhead::kWarmStride);
+                 i < kCount; ++i) {
+              if (looked_up.count(i) == 0) return false;
+            }
+            return true;
+          }));
+    }
+    const int warm = static_cast<int>(
+        std::distance(looked_up.begin(), looked_up.lower_bound(cold_from)));
+    // The first run, then one in a stride, and one more a reader that had
+    // taken one.
+    EXPECT_LE(warm, static_cast<int>(ReadAhead::kLookUpRun +
+                                     cold_from / ReadAhead::kWarmStride + 2));
+    EXPECT_GE(warm, ReadAhead::kWarmFiles);
+    for (int i = cold_from + static_cast<int>(ReadAhead::kWarmStride);
+         i < kCount; ++i) {
+      EXPECT_EQ(looked_up.count(i), 1u) << i;
+    }
+  }
+}
+
 // Each file is read from its start, a buffer at a time, to its end or to
 // bytes_per_file; each reader keeps to one buffer.
 TEST_F(ReadAheadTest, ReadsEachFileToItsEndOrItsLimitInOneBufferAReader) {
@@ -257,9 +357,8 @@ TEST_F(ReadAheadTest, StopsWithinOneReadAndLeavesNoReaderRunning) {
 // Where file after file is in the cache, the readers look at one file in a
 // stride only; from the first that is not, at every file again.
 TEST_F(ReadAheadTest, LooksAtFewFilesWhereTheTreeIsInTheCache) {
-  names.clear();
+  names = ManyNames(400);
   arguments.clear();
-  for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(i));
   for (const std::string& name : names) arguments.push_back(name.c_str());
   const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
                            kNoFolders);
@@ -288,11 +387,11 @@ TEST_F(ReadAheadTest, LooksAtFewFilesWhereTheTreeIsInTheCache) {
 
 // One reader starts. Only files and names that are not in the cache (a
 // look-up that takes long) start more, up to ops.readers: a warm tree runs
-// on one thread.
+// on one thread. A run of names for each reader, and one more.
 TEST_F(ReadAheadTest, StartsMoreReadersOnlyForFilesNotInTheCache) {
-  names.clear();
+  const int count = static_cast<int>(4 * ReadAhead::kLookUpRun + 1);
+  names = ManyNames(count);
   arguments.clear();
-  for (int i = 0; i < 60; ++i) names.push_back("p" + std::to_string(i));
   for (const std::string& name : names) arguments.push_back(name.c_str());
   const SourceList sources(static_cast<int>(arguments.size()), arguments.data(),
                            kNoFolders);
@@ -318,16 +417,16 @@ TEST_F(ReadAheadTest, StartsMoreReadersOnlyForFilesNotInTheCache) {
       ReadAhead look_up(static_cast<int>(arguments.size()), arguments.data(),
                         ops);
       std::unique_lock<std::mutex> held(recorded.mutex);
-      // Past the first kWarmFiles, a warm listing looks at one in a stride.
+      // Past the first run, a warm listing looks at one in a stride.
       ASSERT_TRUE(
           recorded.changed.wait_for(held, std::chrono::seconds(20), [&] {
             return recorded.looked_up.size() >=
-                   (c.cold ? 59u : std::size_t{ReadAhead::kWarmFiles});
+                   (c.cold ? names.size() - 1 : ReadAhead::kLookUpRun);
           }));
     } else {
       ReadAhead ahead(sources, ops);
       if (c.cold) {
-        ASSERT_TRUE(recorded.WaitUntilDoneWith("p59"));
+        ASSERT_TRUE(recorded.WaitUntilDoneWith(names.back()));
       } else {
         ASSERT_TRUE(recorded.WaitForCloses(ReadAhead::kWarmFiles));
       }
@@ -441,7 +540,8 @@ TEST(ReadAheadPlatformTest, AReaderAndTheToolOpenTheSameFile) {
 class ReadAheadRunTest : public ::testing::Test {
  protected:
   // A tree of sources, then other paths: a file given twice, a missing
-  // one, devices and a FIFO. When the tree's first file is closed, a later
+  // one, devices and a FIFO, then the files of many/ by name, twice: more
+  // names than a run of look-ups. When the tree's first file is closed, a later
   // file is deleted, another replaced by a folder and, where permissions
   // hold (not for root), one made unreadable.
   void MakeTree() {
@@ -510,6 +610,11 @@ class ReadAheadRunTest : public ::testing::Test {
 #else
     paths.insert(paths.end(), {"/dev/zero", "/dev/null", dir.PathOf("fifo")});
 #endif
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 40; ++i) {
+        paths.push_back(Tree("many/f" + std::to_string(100 + i) + ".c"));
+      }
+    }
     std::vector<const char*> arguments;
     for (const std::string& path : paths) arguments.push_back(path.c_str());
     CapturedOutput output, no_input;

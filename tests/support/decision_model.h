@@ -18,23 +18,78 @@ namespace decision_model {
 struct Decision {
   enum Action { kLeave, kWriteFilterRewrite, kWriteNestingRewrite, kRefuse };
   Action action = kLeave;
-  // The step that decided: the filter changes nothing, the file reads
-  // clean, the filter's rewrite, the nesting reading changes nothing, its
-  // rewrite, or the refusal.
-  enum Step { kNoChange, kClean, kFilter, kNoNest, kNesting, kRefused };
+  // The step that decided: the filter changes nothing (and shows no sign,
+  // or a compiler finds nothing broken), the file reads clean, the
+  // filter's rewrite, the nesting reading changes nothing, its rewrite, the
+  // refusal, or the refusal of a file the filter does not change.
+  enum Step {
+    kNoChange,
+    kClean,
+    kFilter,
+    kNoNest,
+    kNesting,
+    kRefused,
+    kRefusedWithoutNest
+  };
   Step step = kNoChange;
   std::string after;                              // the file afterwards
   CheckResult refusal = {CheckResult::kSafe, 0};  // for kRefuse
   std::uint64_t line = 0;                         // for kRefuse
 };
 
+// The byte rule's sign that a file's comments may break the build though
+// nothing nests: a "*/" both of whose bytes it reads outside every
+// comment, or a comment it leaves open at the end.
+inline bool ByteRuleSign(const std::string& text) {
+  CommentNestingFilter filter("/*", "*/");
+  std::uint64_t depth_before_last = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint64_t depth_before = filter.Depth();
+    filter.Translate(text[i]);
+    if (i > 0 && text[i - 1] == '*' && text[i] == '/' &&
+        depth_before_last == 0 && depth_before == 0) {
+      return true;
+    }
+    depth_before_last = depth_before;
+  }
+  return filter.Depth() != 0;
+}
+
+inline Decision Refuse(Decision d, const std::string& text, CheckResult refusal,
+                       Decision::Step step = Decision::kRefused) {
+  d.action = Decision::kRefuse;
+  d.step = step;
+  d.refusal = refusal;
+  d.line = reading_model::LineOf(text, refusal.offset);
+  return d;
+}
+
 inline Decision Decide(const std::string& text) {
   Decision d;
   d.after = text;
   std::vector<reading_model::Comment> outermost;
   const std::string filtered = rewrite_check_model::Rewrite(text, &outermost);
-  if (filtered == text) return d;
   const SourceEncoding encoding = reading_model::EncodingOf(text);
+  if (filtered == text) {
+    // Nothing nests; with the sign, a compiler's reading tells whether the
+    // comments break the build all the same.
+    if (!ByteRuleSign(text)) return d;
+    const reading_model::Reading as_it_stands =
+        reading_model::Read(text, encoding, false);
+    if (!as_it_stands.stray_closers.empty()) {
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentsDiffer, as_it_stands.stray_closers.front()},
+          Decision::kRefusedWithoutNest);
+    }
+    if (as_it_stands.comment_open_at_end) {
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentNeverCloses, as_it_stands.comments.back().open},
+          Decision::kRefusedWithoutNest);
+    }
+    return d;
+  }
   d.step = Decision::kClean;
   if (!reading_model::Read(text, encoding, false).Broken()) return d;
   d.step = Decision::kFilter;
@@ -57,13 +112,10 @@ inline Decision Decide(const std::string& text) {
     d.after = rewritten;
     return d;
   }
-  d.action = Decision::kRefuse;
-  d.step = Decision::kRefused;
   if (d.refusal.outcome == CheckResult::kCommentNeverCloses) {
     d.refusal.offset = nesting.innermost_open;
   }
-  d.line = reading_model::LineOf(text, d.refusal.offset);
-  return d;
+  return Refuse(d, text, d.refusal);
 }
 // What the tool does with a whole file in any form: a UTF-16 file is
 // decided on its units, one character a unit (below 0x80 itself, any other

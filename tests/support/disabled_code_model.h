@@ -27,7 +27,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
   auto blank = [](int c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\v';
   };
-  auto letter = [](int c) { return c >= 'a' && c <= 'z'; };
+  auto letter = [](int c) { return (c >= 'a' && c <= 'z') || c == '_'; };
   auto word_char = [](int c) {
     return c == reading_model::kWide || c == '$' || c == '_' ||
            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
@@ -51,9 +51,17 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     }
     return false;
   };
+  // The directives whose line's "*/" is two tokens.
+  auto token_line = [&](const std::string& name) {
+    return is_any(
+        name, {"define", "undef", "pragma", "error", "warning", "ident", "sccs",
+               "assert", "unassert", "include", "include_next", "import",
+               "ifdef", "ifndef", "elifdef", "elifndef", "else", "endif"});
+  };
   // Where the reading goes on after an #if 0 group whose text begins at j:
-  // the character after the name of the directive that ends it, or n.
-  auto after_group = [&](std::size_t j, bool line_start) {
+  // the character after the name of the directive that ends it (*ender),
+  // or n.
+  auto after_group = [&](std::size_t j, bool line_start, std::string* ender) {
     int depth = 0;
     while (j < n) {
       const int c = s[j].c;
@@ -69,6 +77,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
         line_start = false;
         j = k;
         if (name.empty() || k == n) continue;
+        *ender = name;
         if (is_any(name, {"if", "ifdef", "ifndef"})) {
           ++depth;
         } else if (name == "endif") {
@@ -107,30 +116,34 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
       std::size_t k = i + 1;
       while (k < n && blank(s[k].c)) ++k;
       const std::string name = name_at(&k);
-      if (k < n &&
-          is_any(name, {"define", "undef", "pragma", "error", "warning",
-                        "ident", "sccs", "assert", "unassert"})) {
-        define_line = true;
-      }
+      if (k < n && token_line(name)) define_line = true;
       if (name == "if" && k < n && blank(s[k].c)) {
         std::size_t z = k;
         while (z < n && blank(s[z].c)) ++z;
         if (at(z) == '0') {
-          const int after = at(z + 1);
+          // The 0 alone, then blanks and comments up to the line end.
+          std::size_t e = z + 1;
+          for (;;) {
+            while (e < n && blank(s[e].c)) ++e;
+            if (at(e) != '/' || at(e + 1) != '*') break;
+            std::size_t j = e + 2;
+            while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+            if (j + 1 >= n) return kToTheEnd;
+            e = j + 2;
+          }
           std::size_t group = n + 1;
           bool group_line_start = false;
-          if (blank(after)) {
-            group = z + 2;
-          } else if (after != -1 && line_end(after)) {
-            group = z + 2;
+          if (e < n && line_end(s[e].c)) {
+            group = e + 1;
             group_line_start = true;
-          } else if (after == '/' && (at(z + 2) == '*' || at(z + 2) == '/')) {
-            group = z + 3;
+          } else if (at(e) == '/' && at(e + 1) == '/') {
+            group = e + 2;
           }
           if (group <= n) {
-            i = after_group(group, group_line_start);
+            std::string ender;
+            i = after_group(group, group_line_start, &ender);
             line_start = false;
-            define_line = false;
+            define_line = i < n && token_line(ender);
             word.clear();
             continue;
           }

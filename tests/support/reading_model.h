@@ -88,6 +88,8 @@ struct Literal {
   std::uint64_t quote;
   std::uint64_t end;
   bool cut_off;
+  // It begins in a group that the compiler skips for certain.
+  bool skipped = false;
 
   bool Holds(std::uint64_t offset) const {
     return quote < offset && offset < end;
@@ -109,6 +111,8 @@ struct Reading {
   // First closer only: each "//" comment, from its first '/' to its line
   // end (or the end of the text).
   std::vector<Comment> line_comments;
+  // Each header name, from its '<' to its '>' (or where the line ends).
+  std::vector<Literal> header_names;
   // Where each literal is cut off: the line end, the byte that breaks a raw
   // string's delimiter, the end of the text.
   std::vector<std::uint64_t> cut_offs;
@@ -201,9 +205,120 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
   };
 
   Reading r;
+  // Directives. A '#' that is a line's first token begins one: its name
+  // and what it asks for are looked up ahead, the rest of the line is read
+  // as ever. Comments are blanks; the line ends at a line end in code.
+  auto blank = [](int c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
+  };
+  // The index after the block comment whose opener is at k, or n.
+  auto comment_end = [&](std::size_t k) {
+    if (nesting) {
+      CommentNestingFilter filter("/*", "*/");
+      for (std::size_t e = k; e < n; ++e) {
+        filter.Translate(s[e].c == kWide ? 'W' : static_cast<char>(s[e].c));
+        if (e > k + 1 && filter.Depth() == 0) return e + 1;
+      }
+      return n;
+    }
+    for (std::size_t e = k + 2; e + 1 < n; ++e) {
+      if (s[e].c == '*' && s[e + 1].c == '/') return e + 2;
+    }
+    return n;
+  };
+  auto past_blanks = [&](std::size_t k) {
+    for (;;) {
+      while (k < n && blank(s[k].c)) ++k;
+      if (at(k) != '/' || at(k + 1) != '*') return k;
+      k = comment_end(k);
+    }
+  };
+  bool line_start = true;   // only blanks and comments so far on the line
+  bool token_line = false;  // "*/" is a '*' and a '/' up to the line end
+  std::size_t header = n, header_end = n;  // a header name, <...>
+  // The conditionals open, innermost last: 0 for "#if 0", 1 for "#if 1",
+  // 2 for any other; and whether an #elif or #else of it has come. Past 64
+  // levels every one is taken as compiled.
+  struct Group {
+    int condition;
+    bool later;
+  };
+  std::vector<Group> groups;
+  int if_line = -1;  // on an "#if" line: the condition that opens its group
+  auto skipped = [&] {
+    for (const Group& g : groups) {
+      if ((g.condition == 0 && !g.later) || (g.condition == 1 && g.later)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  auto open_group = [&](int condition) {
+    groups.push_back({groups.size() < 64 ? condition : 2, false});
+  };
+  auto directive = [&](std::size_t hash) {
+    std::size_t k = past_blanks(hash + 1);
+    std::string name;
+    for (; k < n && word(s[k].c); ++k) {
+      name += static_cast<char>(s[k].c == kWide ? '?' : s[k].c);
+    }
+    for (const char* tokens :
+         {"define", "undef", "pragma", "error", "warning", "ident", "sccs",
+          "assert", "unassert", "ifdef", "ifndef", "elifdef", "elifndef",
+          "else", "endif", "include", "include_next", "import"}) {
+      token_line = token_line || name == tokens;
+    }
+    if (name == "ifdef" || name == "ifndef") open_group(2);
+    if ((name == "elif" || name == "elifdef" || name == "elifndef" ||
+         name == "else") &&
+        !groups.empty()) {
+      groups.back().later = true;
+    }
+    if (name == "endif" && !groups.empty()) groups.pop_back();
+    if (name == "include" || name == "include_next" || name == "import") {
+      k = past_blanks(k);
+      if (at(k) == '<') {
+        header = k;
+        header_end = k + 1;
+        while (header_end < n && !line_end(s[header_end].c) &&
+               s[header_end].c != '>') {
+          ++header_end;
+        }
+        const std::uint64_t end =
+            header_end < n ? s[header_end].where : text.size();
+        r.header_names.push_back({s[k].where, end, at(header_end) != '>'});
+        if (at(header_end) == '>') ++header_end;
+      }
+    }
+    if (name == "if") {
+      k = past_blanks(k);
+      if_line = 2;
+      if (at(k) == '0' || at(k) == '1') {
+        const int digit = at(k) - '0';
+        k = past_blanks(k + 1);
+        if (k == n || line_end(s[k].c) || (at(k) == '/' && at(k + 1) == '/')) {
+          if_line = digit;
+        }
+      }
+    }
+  };
+
   std::size_t i = 0;
   while (i < n) {
     const int c = s[i].c;
+    if (i == header) {  // nothing in it counts, but for a splice's blanks
+      for (; i < header_end; ++i) {
+        if (blank_splice(i)) r.blank_splices.push_back(s[i].where);
+      }
+      line_start = false;
+      continue;
+    }
+    const bool comment = c == '/' && (at(i + 1) == '/' || at(i + 1) == '*');
+    if (!comment && !blank(c) && !line_end(c)) {
+      const bool first = line_start;
+      line_start = false;
+      if (c == '#' && first) directive(i);
+    }
     if (c == '/' && at(i + 1) == '/') {
       Comment line = {s[i].where, kToTheEnd, false};
       for (; i < n && !line_end(s[i].c); ++i) {
@@ -256,8 +371,9 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       r.comments.push_back(comment);
     } else if (c == '"' && raw_prefix_before(i)) {
       i = RawStringEnd(text, s, i, &r);  // on the bytes as they stand
+      r.literals.back().skipped = skipped();
     } else if (c == '"' || c == '\'') {
-      Literal literal = {s[i].where, text.size(), true};
+      Literal literal = {s[i].where, text.size(), true, skipped()};
       ++i;
       for (;;) {
         if (i == n || line_end(s[i].c)) {
@@ -304,8 +420,14 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
     } else {
       // A '*' before a comment is a '*': only a '/' that begins no comment
       // makes a closer of it.
+      if (line_end(c)) {
+        if (if_line >= 0) open_group(if_line);
+        if_line = -1;
+        token_line = false;
+        line_start = true;
+      }
       if (c == '*' && at(i + 1) == '/' && at(i + 2) != '*' &&
-          at(i + 2) != '/') {
+          at(i + 2) != '/' && !token_line && !skipped()) {
         r.star_slash_in_code = true;
         r.stray_closers.push_back(s[i + 1].where);
       }

@@ -95,12 +95,22 @@ inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
   return false;
 }
 
+// Whether, in the text as it stands, offset lies inside a literal of a
+// group that the compiler skips: no changed comment may close there.
+inline bool InSkippedLiteral(const reading_model::Reading& as_it_stands,
+                             std::uint64_t offset) {
+  for (const reading_model::Literal& literal : as_it_stands.literals) {
+    if (literal.skipped && literal.Holds(offset)) return true;
+  }
+  return false;
+}
+
 // Whether, in the text as it stands, a changed comment's closer inside a
 // literal cut off meets the rewritten text where that literal ends: the
 // rewritten text opens, from the closer on, no comment (a "//" one too,
-// where a raw string's quote ends the literal) or literal that reads on
-// past that place. A literal the end of the text cuts off ends
-// with it.
+// where a raw string's quote ends the literal), literal or header name
+// that reads on past that place. A literal the end of the text cuts off
+// ends with it.
 inline bool MeetsAtTheCut(const std::string& text,
                           const reading_model::Reading& as_it_stands,
                           const reading_model::Reading& rewritten,
@@ -120,9 +130,11 @@ inline bool MeetsAtTheCut(const std::string& text,
         }
       }
     }
-    for (const reading_model::Literal& other : rewritten.literals) {
-      if (other.quote > close && other.quote < place && other.end >= place) {
-        return false;
+    for (const auto* spans : {&rewritten.literals, &rewritten.header_names}) {
+      for (const reading_model::Literal& other : *spans) {
+        if (other.quote > close && other.quote < place && other.end >= place) {
+          return false;
+        }
       }
     }
   }
@@ -211,6 +223,7 @@ inline CheckResult CheckRewrite(const std::string& text,
     };
     if (comment.close != kToTheEnd &&
         (!ClosesWhereTheBuildBroke(before, comment.close) ||
+         InSkippedLiteral(before, comment.close) ||
          !MeetsAtTheCut(text, before, after, comment.close))) {
       fail_at(comment.close);
     }

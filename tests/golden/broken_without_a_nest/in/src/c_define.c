@@ -1,0 +1,3 @@
+/* see /* below */
+int a;
+#define END */

@@ -1,0 +1,4 @@
+#if 0
+*/
+#endif
+int a;
