@@ -3,8 +3,9 @@
 // filter's rewrite (filter, replacements in place, the reading and the
 // comparison) and of the nesting reading's; the nesting rewrite alone and
 // the search for the innermost opener; UTF-16 units narrowed to text. On
-// typical C text, on text dense with nests, and on Shift_JIS text, where
-// both encodings' readings run.
+// typical C text, on text dense with nests, on Shift_JIS text, where both
+// encodings' readings run, and on the banner style of vendor SDKs, uniform
+// and varied.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -202,6 +203,28 @@ void BM_NestingRewriteBanner(benchmark::State& state) {
 void BM_InnermostOpenerBanner(benchmark::State& state) {
   Innermost(state, BannerText());
 }
+// The varied banner style, one text for each seed (the argument).
+const std::string& Varied(const benchmark::State& state) {
+  return VariedBannerText(static_cast<unsigned>(state.range(0)));
+}
+void BM_ReadingBannerVaried(benchmark::State& state) {
+  Reading(state, Varied(state));
+}
+void BM_CleanBannerVaried(benchmark::State& state) {
+  Clean(state, Varied(state));
+}
+void BM_CheckBannerVaried(benchmark::State& state) {
+  WholeCheck(state, Varied(state));
+}
+void BM_NestingCheckBannerVaried(benchmark::State& state) {
+  NestingWholeCheck(state, Varied(state));
+}
+void BM_NestingRewriteBannerVaried(benchmark::State& state) {
+  Nesting(state, Varied(state));
+}
+void BM_InnermostOpenerBannerVaried(benchmark::State& state) {
+  Innermost(state, Varied(state));
+}
 
 BENCHMARK(BM_NarrowUtf16);
 BENCHMARK(BM_ReadingTypical);
@@ -225,6 +248,12 @@ BENCHMARK(BM_CheckBanner);
 BENCHMARK(BM_NestingCheckBanner);
 BENCHMARK(BM_NestingRewriteBanner);
 BENCHMARK(BM_InnermostOpenerBanner);
+BENCHMARK(BM_ReadingBannerVaried)->DenseRange(1, kBannerSeeds);
+BENCHMARK(BM_CleanBannerVaried)->DenseRange(1, kBannerSeeds);
+BENCHMARK(BM_CheckBannerVaried)->DenseRange(1, kBannerSeeds);
+BENCHMARK(BM_NestingCheckBannerVaried)->DenseRange(1, kBannerSeeds);
+BENCHMARK(BM_NestingRewriteBannerVaried)->DenseRange(1, kBannerSeeds);
+BENCHMARK(BM_InnermostOpenerBannerVaried)->DenseRange(1, kBannerSeeds);
 
 }  // namespace
 

@@ -19,11 +19,16 @@
 #     files piped to xargs -0 wc -l, with the same changes and refusals as
 #     passing the files themselves; peak memory of that run and of a folder
 #     of one file; a tree of 100,000 files and one 100 levels deep;
-# (g) the banner style of vendor SDKs: one 100 MB file (a //**** banner
-#     before every function, //! doc lines, code, CR LF, one 0x92 byte in
-#     the middle) that the filter would change and that reads clean,
-#     against wc -l; 2,000 such files of 50 KB through xargs, against
-#     xargs wc -l;
+# (g) the banner style of vendor SDKs (bench/banner_style.h): 100 MB files
+#     (a //**** banner before every function, //! doc lines, code, CR LF,
+#     one 0x92 byte in the middle) that the filter would change and that
+#     read clean, against wc -l: one function repeated (uniform), and the
+#     varied style of SDK sources from each seed of BANNER_SEEDS (default
+#     1 2 3: apostrophes and quotes in comments, character constants,
+#     escapes, strings holding '*' and '/', casts, derefs, divisions,
+#     register writes, "//" after statements, names, numbers and line
+#     lengths of every kind); 2,000 varied files of 50 KB through xargs,
+#     against xargs wc -l;
 # (u) UTF-16 files: (a)'s text as a 1 GiB UTF-16 file, against wc -l, and
 #     its peak memory; a 256 MiB UTF-16 file with a nest in every KiB, in
 #     MB/s;
@@ -48,6 +53,7 @@ cmake --build --preset bench -j "$(nproc)" > /dev/null
 tool=$root/build/bench/unnest
 filter_changes=$root/build/bench/bench/filter_changes
 read_ahead_cost=$root/build/bench/bench/read_ahead_cost
+banner_style=$root/build/bench/bench/banner_style
 
 # Seconds taken by one run of a command, its output discarded.
 seconds() {
@@ -307,58 +313,41 @@ compare "(f) a tree 100 levels deep, against find | xargs -0 wc -l" nothing -- \
   bash -c "find '$deep_tree' -name '*.c' -print0 | xargs -0 wc -l" -- \
   "$tool" "$deep_tree"
 
-# --- (g) the banner style, where every file goes to the clean reading.
-banner_style() {  # BYTES [WITH_0x92]: functions in the banner style, CR LF
-  # With WITH_0x92, the apostrophe of the first function past half way is
-  # the byte of a Windows code page: the text is ASCII, so either
-  # encoding, until there, and Shift_JIS after it.
-  perl -e '
-    my ($size, $mark) = @ARGV;
-    my ($n, $out) = (0, "");
-    while (length($out) < $size) {
-      $n++;
-      my $q = chr(39);
-      if ($mark && length($out) > $size / 2) { $q = chr(0x92); $mark = 0; }
-      $out .= "//" . ("*" x 77) . "\r\n"
-        . "//! \\brief Returns the status of channel $n.\r\n//!\r\n"
-        . "//! \\param base     the peripheral${q}s base address\r\n"
-        . "//! \\param channel  the channel number, 0 to 15\r\n"
-        . "//! \\return the status register masked to the channel" . chr(39) . "s bit\r\n"
-        . "//" . ("*" x 77) . "\r\n"
-        . "uint32_t ADC_GetStatus$n(uint32_t base, uint8_t channel)\r\n{\r\n"
-        . "    if (channel > 15u) { puts(\"bad channel\"); return 0u; }\r\n"
-        . "    char sep = " . chr(39) . "," . chr(39) . ";  // between fields\r\n"
-        . "    return (*(volatile uint32_t *)(base + 0x10u)) & (1u << channel);\r\n"
-        . "}\r\n\r\n";
-    }
-    print $out;' "$@"
+# --- (g) the banner style, where every file goes to the clean reading:
+# the uniform file, the same function over and over, and files in the varied
+# style of SDK sources from several seeds (bench/banner_style.h).
+check_banner_file() {  # FILE: the filter would change it, and it reads clean
+  [[ -n $("$filter_changes" <<< "$1" 2> /dev/null) ]] ||
+    echo "(g) WRONG TEXT: the filter would not change $1"
+  local sum
+  sum=$(md5sum < "$1")
+  "$tool" "$1" < /dev/null | iconv -f CP932 -t UTF-8 |
+    grep 'は書き換えませんでした' && echo "(g) WRONG RESULT: $1 refused"
+  [[ $(md5sum < "$1") == "$sum" ]] || echo "(g) WRONG RESULT: $1 changed"
 }
-banner_file=$work/banner-style.c
-if [[ ! -f $banner_file ]]; then
-  banner_style 100000000 1 > "$work/banner-style.tmp"
-  mv "$work/banner-style.tmp" "$banner_file"
-fi
-[[ -n $("$filter_changes" <<< "$banner_file" 2> /dev/null) ]] ||
-  echo "(g) WRONG TEXT: the filter would not change it"
-banner_sum=$(md5sum < "$banner_file")
-"$tool" "$banner_file" < /dev/null | iconv -f CP932 -t UTF-8 |
-  grep 'は書き換えませんでした' && echo "(g) WRONG RESULT: refused"
-[[ $(md5sum < "$banner_file") == "$banner_sum" ]] || echo "(g) WRONG RESULT: changed"
-cat "$banner_file" > /dev/null
-compare "(g) $(($(stat -c %s "$banner_file") / 1000000)) MB in the banner style, against wc -l" nothing -- \
-  wc -l "$banner_file" -- "$tool" "$banner_file"
-banner_tree=$work/banner-style-tree
+for style in uniform ${BANNER_SEEDS:-1 2 3}; do
+  banner_file=$work/banner-style-$style.c
+  if [[ ! -f $banner_file ]]; then
+    "$banner_style" "$style" 100000000 mark > "$work/banner-style.tmp"
+    mv "$work/banner-style.tmp" "$banner_file"
+  fi
+  check_banner_file "$banner_file"
+  cat "$banner_file" > /dev/null
+  label=$([[ $style == uniform ]] && echo uniform || echo "varied, seed $style")
+  compare "(g) $(($(stat -c %s "$banner_file") / 1000000)) MB in the banner style ($label), against wc -l" nothing -- \
+    wc -l "$banner_file" -- "$tool" "$banner_file"
+done
+# 2,000 files of 50 KB in the varied style, each from a seed of its own.
+banner_tree=$work/banner-style-varied-tree
 if [[ ! -d $banner_tree ]]; then
   mkdir -p "$banner_tree.tmp"
-  banner_style 50000 > "$work/banner-style-50k.c"
-  for i in $(seq -w 1 2000); do
-    { printf '// file %s\r\n' "$i"; cat "$work/banner-style-50k.c"; } > "$banner_tree.tmp/f$i.c"
-  done
+  "$banner_style" tree "$banner_tree.tmp" 2000 50000 1
   mv "$banner_tree.tmp" "$banner_tree"
 fi
 (cd "$banner_tree" && find . -name '*.c' -print0 | sort -z) > "$work/banner-files0"
+check_banner_file "$banner_tree/f0001.c"
 in_banner_style_tree() { (cd "$banner_tree" && "$@"); }
-compare "(g) 2,000 files of 50 KB in the banner style through xargs, against xargs wc -l" nothing -- \
+compare "(g) 2,000 files of 50 KB in the varied banner style through xargs, against xargs wc -l" nothing -- \
   in_banner_style_tree xargs -0 -a "$work/banner-files0" wc -l -- \
   in_banner_style_tree xargs -0 -a "$work/banner-files0" "$tool"
 

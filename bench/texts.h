@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "bench/banner_style.h"
+
 constexpr std::size_t kTextSize = 4 << 20;
 
 inline std::string ReadFile(const std::string& path) {
@@ -64,44 +66,24 @@ inline const std::string& DisabledCodeText() {
   return text;
 }
 
-// One function of a vendor SDK in the banner style, CR LF line ends: a
-// //**** banner before it, //! doc lines, rules of '*', a few lines of code
-// with casts, '*', strings and character constants. The filter would change
-// it (every banner holds "/*"), and it reads clean.
-inline std::string BannerStyleFunction(unsigned number) {
-  const std::string n = std::to_string(number);
-  return "//**********************************************************"
-         "*******************\r\n"
-         "//! \\brief Returns the status of channel " +
-         n +
-         ".\r\n"
-         "//!\r\n"
-         "//! \\param base     the peripheral's base address\r\n"
-         "//! \\param channel  the channel number, 0 to 15\r\n"
-         "//! \\return the status register masked to the channel's bit\r\n"
-         "//**********************************************************"
-         "*******************\r\n"
-         "uint32_t ADC_GetStatus" +
-         n +
-         "(uint32_t base, uint8_t channel)\r\n"
-         "{\r\n"
-         "    if (channel > 15u) { puts(\"bad channel\"); return 0u; }\r\n"
-         "    char sep = ',';  // between fields\r\n"
-         "    return (*(volatile uint32_t *)(base + 0x10u)) & (1u << "
-         "channel);\r\n"
-         "}\r\n"
-         "\r\n";
-}
-
-// The banner style, plain ASCII: both encodings stay open to its end.
+// The banner style of vendor SDKs (bench/banner_style.h), plain ASCII: both
+// encodings stay open to its end. The uniform text repeats one function;
+// the varied ones, one for each seed, are what SDK sources hold.
 inline const std::string& BannerText() {
   static const std::string text = [] {
     std::string out;
     for (unsigned i = 0; out.size() < kTextSize; ++i) {
-      out += BannerStyleFunction(i);
+      out += banner_style::UniformFunction(i);
     }
     return out;
   }();
+  return text;
+}
+constexpr unsigned kBannerSeeds = 3;  // seeds 1 to 3
+inline const std::string& VariedBannerText(unsigned seed) {
+  static std::string texts[kBannerSeeds + 1];
+  std::string& text = texts[seed];
+  if (text.empty()) text = banner_style::Varied(seed).Text(kTextSize);
   return text;
 }
 

@@ -196,7 +196,8 @@ class CompilerCommentReader::BlockWalk {
   // or "/*" is taken whole, and so is the comment behind it; a quote goes to
   // the lexer's rule for code with the state the run before it leaves, and
   // an ordinary literal is read on here; a '#' inside a line is part of the
-  // run, one that begins a line begins a directive; any other stop is
+  // run, one that begins a line begins a directive; off a directive's line,
+  // a '/' that can only be a division stays in the run; any other stop is
   // stepped. Returns where the state leaves code, or the directive's.
   template <bool kDirective>
   UNNEST_WALK_INLINE const unsigned char* InCode(const unsigned char* p) {
@@ -233,6 +234,14 @@ class CompilerCommentReader::BlockWalk {
         // word, no '*' before, no dot: the run needs no reading.
         reader.EndCodeLine();
         return q + 1;
+      } else if (!kDirective && c == '/' && stop - q >= 2 && q[1] != '\\' &&
+                 !(q == p ? reader.after_star : q[-1] == '*')) {
+        // A division: it ends the word before it and begins nothing, since
+        // the byte after it is no '/' or '*' and no splice can bring one,
+        // and no '*' before it makes it a closer. It stays in the run.
+        reader.comment_start = OffsetOf(q);
+        from = q + 1;
+        continue;
       } else {
         if (q != p) reader.ReadCodeRun(p, q);
         if (c == '#') return Directive(q);
@@ -428,7 +437,8 @@ class CompilerCommentReader::BlockWalk {
 
   // A literal runs to its quote, a backslash, a line end or, in Shift_JIS, a
   // lead byte. A backslash before an ASCII character that is neither a line
-  // end, a backslash nor a blank takes it along. Returns where it closes or has
+  // end, a backslash nor a blank takes it along, and so does one before a
+  // backslash that no line end or blank follows. Returns where it closes or has
   // to be stepped.
   template <char kQuote>
   UNNEST_WALK_INLINE const unsigned char* InLiteral(const unsigned char* p) {
@@ -446,6 +456,13 @@ class CompilerCommentReader::BlockWalk {
         // A blank after the backslash goes to Step(), which tells of it.
         if (stop - q >= 2 && q[1] < 0x80 && !IsLineEnd(q[1]) && q[1] != '\\' &&
             !IsSpliceBlank(q[1])) {
+          p = q + 2;
+          continue;
+        }
+        // Two backslashes, the second taken along by the first, where the
+        // byte after them neither splices the second nor is a blank.
+        if (stop - q >= 3 && q[1] == '\\' && !IsLineEnd(q[2]) &&
+            !IsSpliceBlank(q[2])) {
           p = q + 2;
           continue;
         }

@@ -110,6 +110,25 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       {"line comments one after another", "//**\r\n//*\n//\r// x\\\n/**/"},
       {"a backslash and blanks before a line comment's end",
        std::string("// a \\ \t\n// b \\\f\r\n// c \\\0\n// d \\ \r\n/**/", 39)},
+      {"divisions in code", "a / b; c=d/e/f;\r\nx /'/'/ \"/\" /**/ 1./2"},
+      {"a division before a splice and a star", "a /\\\n* b */ c /\\\r\n/ d"},
+      {"a division after a star", "a*/b; c * / d; *\\\n/ e /**/"},
+      {"divisions on directive lines and after them",
+       "#if A / 2\n#define X a/b /**/ c\r\n# pragma x/y\nz = X/2; /**/"},
+      {"two backslashes in literals",
+       "'\\\\' \"C:\\\\ti\\\\\" \"\\\\\\\n\" '\\\\ ' \"\\\\\\\"\" /**/"},
+      {"runs of // lines in CR LF, LF and CR",
+       "//****************************************\r\n//! a's \"b\"\r\n//\r\n"
+       "///c\n//d\r//e\r\n//\n//\r\n//!\r\n//****\r\nint x; /**/"},
+      {"runs of // lines that a splice, a blank or code ends",
+       "x;\r\n// a\r\n// b\\\r\n// c\r\nx;\r\n// d\r\n// e \r\n// f\r\n"
+       "x;\n// g\n// h\\ \n// i\n  // j\n//k\r\n\r\n//\t\n//\\\n//\r\n/**/"},
+      {"runs of // lines next to Shift_JIS pairs",
+       "// \x95\x5c\r\n// \x81\x81\r\n//\x83\r\n// \x95\x5c\\\n// x\r\n"
+       "// \x81\r\n//\x81/\r\n//**/ y\r\n/**/"},
+      {"character constants of every kind",
+       "'/' '*' '\\'' '\"' '\\\\' '\\0' '' 'ab' '\\ ' '\\\n' '\\\r\n' 1'000 "
+       "u8'a' '\x95\x5c' '\\\x95' '\r' x'/'/* y */ '*'/ '\\*'/ /**/"},
   };
   const SourceEncoding encodings[] = {SourceEncoding::kUtf8,
                                       SourceEncoding::kShiftJis};

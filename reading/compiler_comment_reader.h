@@ -347,10 +347,13 @@ class CompilerCommentReader {
   template <typename Listener>
   void EndRawString(std::uint64_t quote, Listener& listener);
 
-  // The state after the run [p, q) of code bytes that holds none of '/',
-  // '"', '\'', '\\' and no Shift_JIS lead byte. Only the last stretch of
-  // word bytes, dots and signs counts: the byte before it ends any word.
-  // That stretch goes through the lexer itself.
+  // The state after the run [p, q) of code bytes that holds none of '"',
+  // '\'', '\\' and no Shift_JIS lead byte, and no '/' but divisions: each
+  // followed by a byte other than '/', '*' or a backslash, and after no '*'.
+  // Only the last stretch of word bytes, dots and signs counts: the byte
+  // before it ends any word. That stretch goes through the lexer itself. A
+  // division last in the run leaves the lexer in code, where it would wait
+  // on the next byte: a quote or a lead byte, which reads alike after both.
   void ReadCodeRun(const unsigned char* p, const unsigned char* q);
   // Whether a line still begins after the run [p, q) of code bytes, which
   // holds no '#': only blanks after its last line end.
