@@ -105,23 +105,16 @@ bool DisabledCodeReading::ReadsOnAlike(const DisabledCodeReading& other) const {
   return true;
 }
 
-bool DisabledCodeReading::EndsAt(std::uint64_t slash) const {
-  return count == 1 && threads[0].mode == kEnded && threads[0].slash == slash;
-}
-
-bool DisabledCodeReading::EndsElsewhereThan(std::uint64_t slash) const {
-  if (count == 1 && threads[0].mode == kEnded) {
-    return threads[0].slash != slash;
-  }
-  if (read_to <= slash) return false;
+bool DisabledCodeReading::MayEndAt(std::uint64_t slash) const {
   for (int i = 0; i < count; ++i) {
     const Thread& t = threads[i];
     if (t.slash == slash &&
-        (t.mode == kEnded || (t.mode == kSlash && t.slash_after_star))) {
-      return false;
+        (t.mode == kEnded || (t.mode == kSlash && t.slash_after_star &&
+                              t.directive != kDefineLine))) {
+      return true;
     }
   }
-  return true;
+  return false;
 }
 
 void DisabledCodeReading::Read(const char* begin, const char* end,

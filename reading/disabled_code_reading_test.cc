@@ -157,11 +157,11 @@ TEST(DisabledCodeReadingTest, ReadsOnAlikeOnceBothStandTheSame) {
   first.Read(text.data() + 5, text.data() + line_end, 5);
   second.Read(text.data() + 5, text.data() + line_end, 5);
   EXPECT_TRUE(first.ReadsOnAlike(second));
-  EXPECT_FALSE(first.EndsElsewhereThan(text.size() - 1));
+  EXPECT_FALSE(first.Ended());
   first.Read(text.data() + line_end, text.data() + text.size(), line_end);
   first.EndText();
-  EXPECT_TRUE(first.EndsAt(text.size() - 1));
-  EXPECT_TRUE(first.EndsElsewhereThan(3));
+  ASSERT_TRUE(first.Ended());
+  EXPECT_EQ(first.End(), text.size() - 1);
 }
 
 }  // namespace

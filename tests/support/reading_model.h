@@ -88,6 +88,8 @@ struct Literal {
   std::uint64_t quote;
   std::uint64_t end;
   bool cut_off;
+  bool raw = false;
+  bool broken = false;  // a raw string whose delimiter broke
 
   bool Holds(std::uint64_t offset) const {
     return quote < offset && offset < end;
@@ -153,10 +155,10 @@ inline std::size_t RawStringEnd(const std::string& text,
   if (end == std::string::npos) {
     r->literal_cut_off = true;
     r->cut_offs.push_back(text.size());
-    r->literals.push_back({open - 1, text.size(), true});
+    r->literals.push_back({open - 1, text.size(), true, true, broke});
     return s.size();
   }
-  r->literals.push_back({open - 1, end, broke});
+  r->literals.push_back({open - 1, end, broke, true, broke});
   std::size_t next = quote;
   while (next < s.size() && s[next].where <= end) ++next;
   return next;
