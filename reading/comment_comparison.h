@@ -36,7 +36,9 @@ struct CheckResult {
 //    literal, the rewritten text opens after the closer a comment or a
 //    literal that reads on past the place where the text as it stands ends
 //    that literal (the line end, or the raw string's '"'): there both
-//    readings must stand in the same state. The offset is the closing '/'.
+//    readings must stand in the same state. A raw string, its delimiter
+//    whole, that only the end of the text cuts off never meets it. The
+//    offset is the closing '/'.
 //    So a compiler is back in plain code after each changed comment in
 //    both texts.
 // 3. Inner closers: in the text as it stands, an inner closer that the
