@@ -29,6 +29,25 @@ bool IsLead(unsigned char b) {
 bool IsTrail(unsigned char b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
+// A byte that, in code past a line's start, changes only whether a word
+// goes on.
+bool IsPlainInCode(unsigned char b) {
+  switch (b) {
+    case '/':
+    case '*':
+    case '"':
+    case '\'':
+    case '\\':
+    case 'R':
+    case 'L':
+    case 'U':
+    case 'u':
+    case '8':
+      return false;
+    default:
+      return (b >= 0x20 && b < 0x7F) || b == '\t';
+  }
+}
 bool IsRawDelimiterChar(unsigned char b) {
   return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
          (b >= 'A' && b <= 'Z') || b == '_' ||
@@ -131,7 +150,10 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
     if (count == 1 && p >= passed_to) {
       const Mode mode = threads[0].mode;
       if (mode == kEnded) break;
-      if (mode == kComment || mode == kLine || mode == kSkipped) {
+      if (mode == kCode) {
+        p = PassOverCode(threads[0], p, end);
+        if (p == end) break;
+      } else if (mode == kComment || mode == kLine || mode == kSkipped) {
         p = PassOver(threads[0], p, end, &passed_to);
         if (p == end) break;
       }
@@ -141,6 +163,27 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
     ++p;
   }
   read_to = end_offset;
+}
+
+// Where a lone thread stands in code, past a line's start, most bytes only
+// end or continue a word: all but a line end, a backslash, a byte from
+// 0x80 up, the delimiters and quotes, and the letters that begin a raw
+// string's prefix. Returns the first byte that the thread must read, with
+// the thread as those before it leave it.
+const char* DisabledCodeReading::PassOverCode(Thread& t, const char* p,
+                                              const char* end) const {
+  if (t.directive != kLineBegun || t.trail_may_follow || t.backslash_held ||
+      t.after_spliced_cr) {
+    return p;
+  }
+  const char* q = p;
+  while (q != end && IsPlainInCode(static_cast<unsigned char>(*q))) ++q;
+  if (q != p) {
+    t.after_star = false;
+    t.raw_prefix = kNoPrefix;
+    t.word = IsWordChar(static_cast<unsigned char>(q[-1]));
+  }
+  return q;
 }
 
 // Where a lone thread stands in a comment, a line comment or a skipped

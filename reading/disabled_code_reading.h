@@ -133,6 +133,7 @@ class DisabledCodeReading {
   enum Outcome { kGoesOn, kClosedLiteral, kDropped, kForks };
 
   void Byte(unsigned char b, std::uint64_t offset);
+  const char* PassOverCode(Thread& t, const char* p, const char* end) const;
   const char* PassOver(const Thread& t, const char* p, const char* end,
                        const char** step_to) const;
   Outcome Step(Thread& t, unsigned char b, std::uint64_t offset);
