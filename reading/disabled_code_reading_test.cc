@@ -113,14 +113,15 @@ TEST(DisabledCodeReadingTest, EndsAtTheFirstCloserInTheCodeItOnceWas) {
 
 std::string RandomDisabledCode(std::mt19937& random) {
   static const char* const kPieces[] = {
-      "*/",       "*/",         "/*",     "//",       "/",        "*",
-      "\"",       "'",          "\\",     "\\\n",     "\n",       "\r\n",
-      "\r",       " ",          "x",      "a",        "R",        "u8R",
-      "L",        "(",          ")",      "0",        "1",        "\x95\x5c",
-      "\xc3\xa9", "'*/'",       "\"*/\"", "R\"(",     ")\"",      "R\"x(",
-      ")x\"",     "R\"a b",     "#",      "#define ", "#if 0",    "#if 0\n",
-      "#if 1\n",  "#else",      "#endif", "#elif",    "#ifdef X", "\n#",
-      "\n#if 0 ", "\n#endif\n", "don't",  "*//",      "*/*",      "\t"};
+      "*/", "*/", "/*", "//", "/", "*", "\"", "'", "\\", "\\\n", "\n", "\r\n",
+      "\r", " ", "x", "a", "R", "u8R", "L", "(", ")", "0", "1", "\x95\x5c",
+      "\xc3\xa9", "'*/'", "\"*/\"", "R\"(", ")\"", "R\"x(", ")x\"", "R\"a b",
+      "#", "#define ", "#if 0", "#if 0\n", "#if 1\n", "#else", "#endif",
+      "#elif", "#ifdef X", "\n#", "\n#if 0 ", "\n#endif\n", "don't", "*//",
+      "*/*", "\t",
+      // A prefix's letters inside a word or after a digit, which begin
+      // none, beside those that do.
+      "u", "U", "8", "xR", "Lu", "1u8", "uR\"(", "LR"};
   return RandomPieces(random, kPieces, 30);
 }
 
