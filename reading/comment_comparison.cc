@@ -67,6 +67,8 @@ void CommentComparison::ReadOriginalTo(const char* to) {
 void CommentComparison::ReadTextAsItStands(const char* from, const char* to) {
   const std::uint64_t offset = readings.OffsetOf(from);
   for (Explanation& e : explanations) e.reading.Read(from, to, offset);
+  // Most of the time one reads on alone: nothing to set aside.
+  if (explanations.size() == 1 && !explanations[0].reading.Ended()) return;
   CheckExplanations();
 }
 
