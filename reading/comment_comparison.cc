@@ -1,11 +1,5 @@
 #include "reading/comment_comparison.h"
 
-namespace {
-
-constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
-
-}  // namespace
-
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;
   readings.SetEncoding(new_encoding);
@@ -73,7 +67,15 @@ void CommentComparison::ReadOriginalTo(const char* to) {
 void CommentComparison::ReadTextAsItStands(const char* from, const char* to) {
   const std::uint64_t offset = readings.OffsetOf(from);
   for (Explanation& e : explanations) e.reading.Read(from, to, offset);
+  // Most of the time one reads on alone: nothing to set aside.
+  if (explanations.size() == 1 && !explanations[0].reading.Ended()) return;
   CheckExplanations();
+}
+
+void CommentComparison::RewrittenEvents::CommentOpened(std::uint64_t open,
+                                                       std::uint64_t star) {
+  // Where the readings are not apart, this is the text as it stands too.
+  if (!comparison->readings.Apart()) comparison->Explain(open, star);
 }
 
 void CommentComparison::RewrittenEvents::CommentClosed(std::uint64_t open,
@@ -110,10 +112,7 @@ void CommentComparison::OriginalEvents::CommentOpened(std::uint64_t open,
                                                       std::uint64_t star) {
   CommentComparison& c = *comparison;
   if (c.stray.on && open == c.stray.slash) c.CheckPendingStray();
-  if (c.outer.open && c.outer.changed && open > c.outer.start) {
-    c.explanations.push_back({DisabledCodeReading(c.encoding, star + 1),
-                              c.outer.start, open, kNotYet});
-  }
+  c.Explain(open, star);
 }
 
 void CommentComparison::OriginalEvents::CommentClosed(std::uint64_t,
@@ -175,11 +174,7 @@ void CommentComparison::OuterClosed(const char* slash) {
   // stands shows no comment closing here (rule 2).
   ReadTo(slash + 1, !outer.changed);
   if (outer.changed) {
-    // Also those of comments opened in the bytes just read: none can have
-    // ended at the closer yet, before the byte after it.
-    for (Explanation& e : explanations) {
-      if (e.key == outer.start) e.close = close;
-    }
+    SeeChangedCloser(close);
     CheckOneComment(close);
     CheckClosesWhereTheBuildBroke(close);
   }
@@ -195,6 +190,13 @@ void CommentComparison::TextEnded() {
   if (apart) {
     CheckPendingStray();
     literal.on = false;  // the end cuts the literal off
+    // A changed comment's closer in a raw string that only the end cuts
+    // off: the readings never meet, and nothing shows that the lines after
+    // it read alike in both.
+    const CompilerCommentReader& original = readings.Original();
+    if (cut.on && original.InRawString() && !original.InBrokenRawString()) {
+      FailChangedComment(cut.key, cut.slash);
+    }
     cut.on = false;
   }
   for (Explanation& e : explanations) e.reading.EndText();
@@ -382,25 +384,74 @@ void CommentComparison::CheckPendingStray() {
 
 // --- Rule 4: no second explanation of the nest.
 
+// Every comment of the text as it stands is read as code: which changed
+// comment a reading may end at is known only at that comment's closer, and
+// one that ended before a changed comment opened explains nothing there.
+void CommentComparison::Explain(std::uint64_t open, std::uint64_t star) {
+  explanations.push_back(
+      {DisabledCodeReading(encoding, star + 1), open, 0, {}});
+}
+
+// No reading has ended at the closer yet, before the byte after it. A
+// changed comment's own reading ending there is the explanation the
+// rewrite takes.
+void CommentComparison::SeeChangedCloser(std::uint64_t close) {
+  for (Explanation& e : explanations) {
+    if (e.open != outer.start && e.reading.MayEndAt(close)) {
+      e.MayEndAt({outer.start, close});
+    }
+  }
+}
+
+// Keeps only the closers it may still end at: one for each way of reading
+// the literals open, at most.
+void CommentComparison::Explanation::MayEndAt(const ChangedCloser& closer) {
+  int kept = 0;
+  for (int i = 0; i < ends; ++i) {
+    if (reading.MayEndAt(may_end[i].close)) may_end[kept++] = may_end[i];
+  }
+  ends = kept;
+  if (ends < DisabledCodeReading::kMaxEnds) may_end[ends++] = closer;
+}
+
+// Of two readings that read on alike: whether they count the same closers
+// among those where they may still end.
+bool CommentComparison::Explanation::SameEnds(const Explanation& other) const {
+  int i = 0, k = 0;
+  for (;;) {
+    while (i < ends && !reading.MayEndAt(may_end[i].close)) ++i;
+    while (k < other.ends && !reading.MayEndAt(other.may_end[k].close)) ++k;
+    if (i == ends || k == other.ends) return i == ends && k == other.ends;
+    if (!(may_end[i] == other.may_end[k])) return false;
+    ++i;
+    ++k;
+  }
+}
+
 void CommentComparison::CheckExplanations() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < explanations.size(); ++i) {
     const Explanation& e = explanations[i];
-    if (e.close != kNotYet && e.reading.EndsAt(e.close)) {
-      FailChangedComment(e.key, e.open);
+    if (e.reading.Ended()) {
+      for (int k = 0; k < e.ends; ++k) {
+        if (e.may_end[k].close == e.reading.End()) {
+          FailChangedComment(e.may_end[k].key, e.open);
+        }
+      }
       continue;
     }
-    if (e.close != kNotYet ? e.reading.EndsElsewhereThan(e.close)
-                           : e.reading.Ended()) {
-      continue;
-    }
-    // One that reads on as the one before it, of the same comment, ends
-    // where that one does, which names the line first: it changes nothing.
-    // Those that come to the same state go one by one, each beside the
-    // next, at a cost that grows with their number only.
-    if (kept != 0 && explanations[kept - 1].key == e.key &&
-        explanations[kept - 1].reading.ReadsOnAlike(e.reading)) {
-      continue;
+    // One that reads on as the one before it ends where that one does,
+    // which names the line first: it changes nothing. Those that come to
+    // the same state go one by one, each beside the next, at a cost that
+    // grows with their number only. Not beside the reading of the comment
+    // now open at its own opener, which does not count that comment's
+    // closer where this one does.
+    if (kept != 0) {
+      const Explanation& before = explanations[kept - 1];
+      if (!(outer.open && before.open == outer.start) &&
+          before.reading.ReadsOnAlike(e.reading) && before.SameEnds(e)) {
+        continue;
+      }
     }
     if (kept != i) explanations[kept] = e;
     ++kept;

@@ -39,9 +39,10 @@ struct CheckResult {
 //    name that reads on past the place where the text as it stands ends
 //    that literal (the line end, or the raw string's '"'): there both
 //    readings must lex alike, though their conditional groups may differ,
-//    so that a region across groups is mended. The offset is the closing
-//    '/'. So a compiler is back in plain code after each changed comment
-//    in both texts.
+//    so that a region across groups is mended. A raw string, its delimiter
+//    whole, that only the end of the text cuts off never meets it. The
+//    offset is the closing '/'. So a compiler is back in plain code after
+//    each changed comment in both texts.
 // 3. Inner closers: in the text as it stands, an inner closer that the
 //    rewrite turns into "* " is neither the closer of a comment, nor a "*/"
 //    in code that closes nothing, nor inside a literal cut off, nor in the
@@ -54,11 +55,13 @@ struct CheckResult {
 //    comment, which the nest would then count wrong. The offset is the
 //    inner closer's '/'.
 // 4. One explanation: a comment that the compiler, reading the text as it
-//    stands, opens inside a changed comment, read from its "/*" as the
-//    code it once was (DisabledCodeReading), ends exactly at the changed
-//    comment's closing "*/": the nest then has two explanations, and the
-//    disabled region may as well begin at that comment. The offset is that
-//    comment's opening '/'.
+//    stands, opens before or inside a changed comment (not at its opener),
+//    read from its "/*" as the code it once was (DisabledCodeReading), runs
+//    on to end exactly at the changed comment's closing "*/": the nest then
+//    has two explanations, and the disabled region may as well begin at
+//    that comment. Most such readings end at once at their comment's own
+//    closer; only one whose closer the code hides (in a "//" comment, a
+//    literal) reads on. The offset is that comment's opening '/'.
 // 5. Reads clean: the rewritten text holds a mark of a broken nest: a "*/"
 //    in code that closes nothing, a comment open at the end, or a literal
 //    cut off, unless the text as it stands cuts off a literal at the same
@@ -119,6 +122,7 @@ class CommentComparison {
   struct RewrittenEvents : Events {
     explicit RewrittenEvents(CommentComparison* comparison)
         : Events(comparison) {}
+    void CommentOpened(std::uint64_t open, std::uint64_t star);
     void CommentClosed(std::uint64_t open, std::uint64_t close);
     void StarSlashInCode(std::uint64_t slash);
     void LiteralCutOff(std::uint64_t where);
@@ -200,13 +204,24 @@ class CommentComparison {
     std::uint64_t id;
     std::uint64_t unpaired;
   };
-  // A reading of a comment opened inside a changed comment, as code
-  // (rule 4).
+  // A changed comment's closer, and its opening offset (rule 4).
+  struct ChangedCloser {
+    std::uint64_t key;
+    std::uint64_t close;
+    bool operator==(const ChangedCloser& other) const {
+      return key == other.key && close == other.close;
+    }
+  };
+  // A reading, as code, of a comment of the text as it stands, and the
+  // closers of other comments, changed, where it may yet end (rule 4).
   struct Explanation {
     DisabledCodeReading reading;
-    std::uint64_t key;
-    std::uint64_t open;   // the comment's opening '/'
-    std::uint64_t close;  // the changed comment's closing '/', once known
+    std::uint64_t open;  // the comment's opening '/'
+    int ends;
+    ChangedCloser may_end[DisabledCodeReading::kMaxEnds];
+
+    void MayEndAt(const ChangedCloser& closer);
+    bool SameEnds(const Explanation& other) const;
   };
 
   // The readings of both texts.
@@ -229,6 +244,8 @@ class CommentComparison {
   // Rules 2 and 3.
   void CheckPendingStray();
   // Rule 4.
+  void Explain(std::uint64_t open, std::uint64_t star);
+  void SeeChangedCloser(std::uint64_t close);
   void CheckExplanations();
   // Rule 6.
   void SeeBlanksFrom(const char* p);

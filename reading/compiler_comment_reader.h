@@ -114,6 +114,7 @@ class CompilerCommentReader {
     return lexer == kString || lexer == kStringEscape || lexer == kChar ||
            lexer == kCharEscape || lexer == kNumberQuote || InRawString();
   }
+  bool InRawString() const { return lexer >= kRawDelimiter; }
   // A raw string whose delimiter broke: a literal already cut off, which
   // runs on to the next '"'.
   bool InBrokenRawString() const { return lexer == kRawBroken; }
@@ -232,7 +233,6 @@ class CompilerCommentReader {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
   }
 
-  bool InRawString() const { return lexer >= kRawDelimiter; }
   static bool IsRawDelimiterChar(unsigned char b) {
     return IsAsciiWordChar(b) ||
            (b != '\0' &&

@@ -1,5 +1,6 @@
 #include "reading/disabled_code_reading.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,36 @@ bool IsLead(unsigned char b) {
 }
 bool IsTrail(unsigned char b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+// What a byte does in code past a line's start (PassOverCode): it only
+// ends or continues a word, in any encoding or in UTF-8 only; or it is a
+// letter or digit that may begin or continue a raw string's prefix.
+enum : std::uint8_t {
+  kCodeStops = 0,
+  kCodeSkips = 1,
+  kCodeSkipsInUtf8 = 2,
+  kCodePrefixLetter = 4,
+};
+const std::array<std::uint8_t, 256> kCodeBytes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 0x80) {
+      classes[b] = kCodeSkipsInUtf8;
+    } else if ((b >= 0x20 && b < 0x7F) || b == '\t') {
+      classes[b] = kCodeSkips;
+    }
+  }
+  for (const char b : {'/', '*', '"', '\'', '\\'}) {
+    classes[static_cast<unsigned char>(b)] = kCodeStops;
+  }
+  for (const char b : {'R', 'L', 'U', 'u', '8'}) {
+    classes[static_cast<unsigned char>(b)] = kCodePrefixLetter;
+  }
+  return classes;
+}();
+bool IsWordByte(char b) {
+  const unsigned char u = static_cast<unsigned char>(b);
+  return IsWordChar(u >= 0x80 ? kWide : u);
 }
 bool IsRawDelimiterChar(unsigned char b) {
   return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
@@ -101,23 +132,16 @@ bool DisabledCodeReading::ReadsOnAlike(const DisabledCodeReading& other) const {
   return true;
 }
 
-bool DisabledCodeReading::EndsAt(std::uint64_t slash) const {
-  return count == 1 && threads[0].mode == kEnded && threads[0].slash == slash;
-}
-
-bool DisabledCodeReading::EndsElsewhereThan(std::uint64_t slash) const {
-  if (count == 1 && threads[0].mode == kEnded) {
-    return threads[0].slash != slash;
-  }
-  if (read_to <= slash) return false;
+bool DisabledCodeReading::MayEndAt(std::uint64_t slash) const {
   for (int i = 0; i < count; ++i) {
     const Thread& t = threads[i];
     if (t.slash == slash &&
-        (t.mode == kEnded || (t.mode == kSlash && t.slash_after_star))) {
-      return false;
+        (t.mode == kEnded || (t.mode == kSlash && t.slash_after_star &&
+                              t.directive != kTokenLine))) {
+      return true;
     }
   }
-  return true;
+  return false;
 }
 
 void DisabledCodeReading::Read(const char* begin, const char* end,
@@ -134,7 +158,10 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
     if (count == 1 && p >= passed_to) {
       const Mode mode = threads[0].mode;
       if (mode == kEnded) break;
-      if (mode == kComment || mode == kLine || mode == kSkipped) {
+      if (mode == kCode) {
+        p = PassOverCode(threads[0], p, end);
+        if (p == end) break;
+      } else if (mode == kComment || mode == kLine || mode == kSkipped) {
         p = PassOver(threads[0], p, end, &passed_to);
         if (p == end) break;
       }
@@ -144,6 +171,44 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
     ++p;
   }
   read_to = end_offset;
+}
+
+// Where a lone thread stands in code, past a line's start, most bytes only
+// end or continue a word: all but a line end, a backslash, the delimiters
+// and quotes, a byte from 0x80 up in Shift_JIS, and a letter that may
+// begin or continue a raw string's prefix. Returns the first byte that the
+// thread must read, with the thread as those before it leave it.
+const char* DisabledCodeReading::PassOverCode(Thread& t, const char* p,
+                                              const char* end) const {
+  if (t.directive != kLineBegun || t.trail_may_follow || t.backslash_held ||
+      t.after_spliced_cr) {
+    return p;
+  }
+  const std::uint8_t skips = encoding == SourceEncoding::kUtf8
+                                 ? (kCodeSkips | kCodeSkipsInUtf8)
+                                 : kCodeSkips;
+  const char* q = p;
+  for (;;) {
+    while (q != end && (kCodeBytes[static_cast<unsigned char>(*q)] & skips)) {
+      ++q;
+    }
+    if (q == end ||
+        kCodeBytes[static_cast<unsigned char>(*q)] != kCodePrefixLetter) {
+      break;
+    }
+    // After a byte passed over no prefix is open: there a letter inside a
+    // word, or a digit, begins none.
+    const bool no_prefix = q != p || t.raw_prefix == kNoPrefix;
+    const bool word = q != p ? IsWordByte(q[-1]) : t.word;
+    if (!no_prefix || (*q != '8' && !word)) break;
+    ++q;
+  }
+  if (q != p) {
+    t.after_star = false;
+    t.raw_prefix = kNoPrefix;
+    t.word = IsWordByte(q[-1]);
+  }
+  return q;
 }
 
 // Where a lone thread stands in a comment, a line comment or a skipped

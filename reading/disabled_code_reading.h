@@ -55,15 +55,16 @@ class DisabledCodeReading {
   void Read(const char* begin, const char* end, std::uint64_t begin_offset);
   void EndText();
 
-  // Whether the reading is known to end at the "*/" whose '/' is `slash`,
-  // or known not to: once the bytes up to and past it are read, or the
-  // reading has ended elsewhere.
-  bool EndsAt(std::uint64_t slash) const;
-  // Whether it is known to end, at some "*/".
+  // Whether it is known to end, at some "*/": once the bytes up to and past
+  // it are read.
   bool Ended() const { return count == 1 && threads[0].mode == kEnded; }
   // Once it has ended: the '/' of that "*/".
   std::uint64_t End() const { return threads[0].slash; }
-  bool EndsElsewhereThan(std::uint64_t slash) const;
+  // Whether it may yet end at the "*/" whose '/' is `slash`, the last byte
+  // read or one before: until the literals open before it close or are
+  // cut off, it may end at one place for each way of reading them.
+  bool MayEndAt(std::uint64_t slash) const;
+  static constexpr int kMaxEnds = 8;
   // Whether the same bytes from here on would bring both to the same end.
   bool ReadsOnAlike(const DisabledCodeReading& other) const;
   std::uint64_t Start() const { return start; }
@@ -98,7 +99,7 @@ class DisabledCodeReading {
   };
   static constexpr int kMaxName = kLongestDirectiveName;
   static constexpr int kMaxRawDelimiter = 16;
-  static constexpr int kMaxThreads = 8;
+  static constexpr int kMaxThreads = kMaxEnds;
 
   struct Thread {
     Mode mode = kCode;
@@ -132,6 +133,7 @@ class DisabledCodeReading {
   enum Outcome { kGoesOn, kClosedLiteral, kDropped, kForks };
 
   void Byte(unsigned char b, std::uint64_t offset);
+  const char* PassOverCode(Thread& t, const char* p, const char* end) const;
   const char* PassOver(const Thread& t, const char* p, const char* end,
                        const char** step_to) const;
   Outcome Step(Thread& t, unsigned char b, std::uint64_t offset);

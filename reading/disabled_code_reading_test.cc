@@ -121,59 +121,17 @@ TEST(DisabledCodeReadingTest, EndsAtTheFirstCloserInTheCodeItOnceWas) {
 }
 
 std::string RandomDisabledCode(std::mt19937& random) {
-  static const char* const kPieces[] = {"*/",
-                                        "*/",
-                                        "/*",
-                                        "//",
-                                        "/",
-                                        "*",
-                                        "\"",
-                                        "'",
-                                        "\\",
-                                        "\\\n",
-                                        "\n",
-                                        "\r\n",
-                                        "\r",
-                                        " ",
-                                        "x",
-                                        "a",
-                                        "R",
-                                        "u8R",
-                                        "L",
-                                        "(",
-                                        ")",
-                                        "0",
-                                        "1",
-                                        "\x95\x5c",
-                                        "\xc3\xa9",
-                                        "'*/'",
-                                        "\"*/\"",
-                                        "R\"(",
-                                        ")\"",
-                                        "R\"x(",
-                                        ")x\"",
-                                        "R\"a b",
-                                        "#",
-                                        "#define ",
-                                        "#if 0",
-                                        "#if 0\n",
-                                        "#if 1\n",
-                                        "#else",
-                                        "#endif",
-                                        "#elif",
-                                        "#ifdef X",
-                                        "\n#",
-                                        "\n#if 0 ",
-                                        "\n#endif\n",
-                                        "don't",
-                                        "*//",
-                                        "*/*",
-                                        "\t",
-                                        "\n#include_next <",
-                                        ">",
-                                        "#elifdef X",
-                                        "\n#if 0 || 1\n",
-                                        "#undef"};
+  static const char* const kPieces[] = {
+      "*/", "*/", "/*", "//", "/", "*", "\"", "'", "\\", "\\\n", "\n", "\r\n",
+      "\r", " ", "x", "a", "R", "u8R", "L", "(", ")", "0", "1", "\x95\x5c",
+      "\xc3\xa9", "'*/'", "\"*/\"", "R\"(", ")\"", "R\"x(", ")x\"", "R\"a b",
+      "#", "#define ", "#if 0", "#if 0\n", "#if 1\n", "#else", "#endif",
+      "#elif", "#ifdef X", "\n#", "\n#if 0 ", "\n#endif\n", "don't", "*//",
+      "*/*", "\t", "\n#include_next <", ">", "#elifdef X", "\n#if 0 || 1\n",
+      "#undef",
+      // A prefix's letters inside a word or after a digit, which begin none,
+      // beside those that do.
+      "u", "U", "8", "xR", "Lu", "1u8", "uR\"(", "LR"};
   return RandomPieces(random, kPieces, 30);
 }
 
@@ -210,11 +168,11 @@ TEST(DisabledCodeReadingTest, ReadsOnAlikeOnceBothStandTheSame) {
   first.Read(text.data() + 5, text.data() + line_end, 5);
   second.Read(text.data() + 5, text.data() + line_end, 5);
   EXPECT_TRUE(first.ReadsOnAlike(second));
-  EXPECT_FALSE(first.EndsElsewhereThan(text.size() - 1));
+  EXPECT_FALSE(first.Ended());
   first.Read(text.data() + line_end, text.data() + text.size(), line_end);
   first.EndText();
-  EXPECT_TRUE(first.EndsAt(text.size() - 1));
-  EXPECT_TRUE(first.EndsElsewhereThan(3));
+  ASSERT_TRUE(first.Ended());
+  EXPECT_EQ(first.End(), text.size() - 1);
 }
 
 }  // namespace

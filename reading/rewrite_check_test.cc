@@ -67,6 +67,8 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
        "/* a /* b */ */\n/* c /* d */ char */*e*/ x;", kDiffer, 35},
       {"closer in a raw string that closes", "/* a /* b */ R\"(*/)\" */",
        kDiffer, 17},
+      {"closer in a raw string that only the end cuts off",
+       "/* a /* b */ R\"x( */\nint y;\n", kDiffer, 19},
       // Inside a literal cut off, the rewritten text meets the text as it
       // stands where that literal ends.
       {"a comment after the closer reads past the cut",
@@ -86,6 +88,19 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
        kDiffer, 29},
       {"a comment that only a splice opens ends at the closer",
        "/* a /* b */ x;\n/\\\n* c */\n", kDiffer, 16},
+      // A comment before the changed one that, read as code, runs on to its
+      // closer; one that ends at its own closer, or at a closer of nothing,
+      // explains nothing.
+      {"a line comment hides a closer before a stray opener",
+       "/*\n// end */\nint k;\n/* see /* below */\n*/\n", kDiffer, 0},
+      {"an address in a comment before a disabled region",
+       "/* see http://x */\nint a;\n/*\nint b; /* old */\n*/\n", kDiffer, 0},
+      {"an apostrophe in a comment before a nest",
+       "/* it's */\nint a;\n/* b /* c */ */\n", kSafe, 0},
+      {"a reading that ended at a closer of nothing",
+       "/* a // b */\nc */ x;\n/* d /* e */ */\n", kDiffer, 16},
+      {"a reading known to end only at the line end, past another nest",
+       "/* a // x */\nf(); /* b /* c */ \" */ /* d /* e */ */\n", kDiffer, 0},
       // Pairs inside one line comment or literal.
       {"a pair in a line comment",
        "/*\nint a; /* old */\n// f(); /* no longer needed */\n*/\nint y;\n",

@@ -240,6 +240,31 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        kLeft, "", 0},
       {"an apostrophe in an #if 0 group with no nest",
        "#if 0\ndon't */\n#endif\nint a;\n", kLeft, "", 0},
+      // A closer that the disabled code held as text before the stray
+      // opener: the disabled region begins at line 1.
+      {"a string's closer before a stray opener",
+       "/* disabled:\nputs(\"*/\");\n/* see /* below */\n*/\n"
+       "int main() { return 0; }\n",
+       kDiffer, "", 1},
+      {"a line comment's closer before a stray opener",
+       "/* disabled:\n// old: see note */\nint old_code;\n/* see /* below */\n"
+       "*/\nint main() { return 0; }\n",
+       kDiffer, "", 1},
+      {"a pair and a closer in a line comment before a stray opener",
+       "/*\n// f(); /* old */ done */\nint old_code;\n/* see /* below */\n*/\n"
+       "int main() { return 0; }\n",
+       kDiffer, "", 1},
+      // A closer in a raw string that only the end of the file cuts off.
+      {"a closer in a raw string that runs to the end",
+       "/*\n/* a /* b */\nR\"x( broken\n*/\nint live; // ends here */\n"
+       "int main() { return 0; }\n",
+       kDiffer, "", 5},
+      // A digit separator, as C++14 reads it; C before C23 reads a character
+      // constant there (a known limit).
+      {"a digit separator in disabled prose",
+       "/* disabled\n/* note */\nas in the 1990's */ /* x\nint working = 1;\n"
+       "// */\nint after;\n",
+       kWritten, " /* x\nint working = 1;\n// */\nint after;\n", 0},
       {"a stray opener before a disabled function",
        "/* see /* below */\nint f(void);\n/*\nint g(void) { return 0; /* zero "
        "*/ }\n*/\n",

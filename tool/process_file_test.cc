@@ -329,7 +329,9 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
       " ", "x", "*", "/", "\x95\x5c", "\xe8\xa1\xa8",
       // What the rules after the comparison look at, and more nests.
       "*/*", "*//", "\\ \n", "don't", "/* x /* y */ */\n", "/* x /* y */ */\n",
-      "/* c /* d */ e */"};
+      "/* c /* d */ e */",
+      // A closer held as text before a stray opener.
+      "// end */\n", "/* see /* below */"};
   DecideAsThePlainForm(kPieces, std::mt19937(1226), dir.PathOf("random.c"),
                        250);
 }

@@ -90,6 +90,8 @@ struct Literal {
   bool cut_off;
   // It begins in a group that the compiler skips for certain.
   bool skipped = false;
+  bool raw = false;
+  bool broken = false;  // a raw string whose delimiter broke
 
   bool Holds(std::uint64_t offset) const {
     return quote < offset && offset < end;
@@ -157,10 +159,10 @@ inline std::size_t RawStringEnd(const std::string& text,
   if (end == std::string::npos) {
     r->literal_cut_off = true;
     r->cut_offs.push_back(text.size());
-    r->literals.push_back({open - 1, text.size(), true});
+    r->literals.push_back({open - 1, text.size(), true, false, true, broke});
     return s.size();
   }
-  r->literals.push_back({open - 1, end, broke});
+  r->literals.push_back({open - 1, end, broke, false, true, broke});
   std::size_t next = quote;
   while (next < s.size() && s[next].where <= end) ++next;
   return next;

@@ -110,14 +110,16 @@ inline bool InSkippedLiteral(const reading_model::Reading& as_it_stands,
 // rewritten text opens, from the closer on, no comment (a "//" one too,
 // where a raw string's quote ends the literal), literal or header name
 // that reads on past that place. A literal the end of the text cuts off
-// ends with it.
+// ends with it, but where only the end cuts off a raw string (its
+// delimiter held), the two never meet.
 inline bool MeetsAtTheCut(const std::string& text,
                           const reading_model::Reading& as_it_stands,
                           const reading_model::Reading& rewritten,
                           std::uint64_t close) {
   for (const reading_model::Literal& literal : as_it_stands.literals) {
-    if (!literal.cut_off || !literal.Holds(close) ||
-        literal.end >= text.size()) {
+    if (!literal.cut_off || !literal.Holds(close)) continue;
+    if (literal.end >= text.size()) {
+      if (literal.raw && !literal.broken) return false;
       continue;
     }
     const std::uint64_t place = literal.end + 1;
@@ -176,21 +178,23 @@ inline bool InnerCloserHolds(const std::string& text,
 }
 
 // The first comment that the compiler opens, in the text as it stands,
-// inside the changed comment, and that, read as code from its "/*", ends
-// at the changed comment's closer: its opening '/', or kToTheEnd.
+// before or inside the changed comment (not at its opener), and that, read
+// as code from its "/*", ends at the changed comment's closer: its opening
+// '/', or kToTheEnd.
 inline std::uint64_t SecondExplanation(
     const std::string& text, SourceEncoding encoding,
     const reading_model::Reading& as_it_stands, const Comment& changed) {
   if (changed.close == kToTheEnd) return kToTheEnd;
   const std::vector<reading_model::Character> s =
       reading_model::Characters(text, encoding);
-  for (const Comment& inner : as_it_stands.comments) {
-    if (inner.open <= changed.open || inner.open >= changed.close) continue;
+  for (const Comment& other : as_it_stands.comments) {
+    if (other.open == changed.open) continue;
+    if (other.open >= changed.close) break;
     std::size_t k = 0;
-    while (s[k].where != inner.open) ++k;
+    while (s[k].where != other.open) ++k;
     const std::uint64_t star = s[k + 1].where;
     if (disabled_code_model::End(text, encoding, star + 1) == changed.close) {
-      return inner.open;
+      return other.open;
     }
   }
   return kToTheEnd;
@@ -201,8 +205,8 @@ inline std::uint64_t SecondExplanation(
 // first place that fails in it deciding: as a compiler reads it in the
 // rewritten text; where it closes in the text as it stands, and whether
 // the rewritten text meets that at the cut; what each of its inner closers
-// is there; whether a comment inside it explains the nest otherwise. Then
-// the first mark of a broken nest in the rewritten text (a cut-off literal
+// is there; whether a comment before or inside it explains the nest otherwise.
+// Then the first mark of a broken nest in the rewritten text (a cut-off literal
 // only where the text as it stands has none at the same offset); then the
 // first backslash that GCC and MSVC read apart, in either text.
 inline CheckResult CheckRewrite(const std::string& text,
