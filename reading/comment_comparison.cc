@@ -397,30 +397,40 @@ void CommentComparison::Explain(std::uint64_t open, std::uint64_t star) {
 // rewrite takes.
 void CommentComparison::SeeChangedCloser(std::uint64_t close) {
   for (Explanation& e : explanations) {
-    if (e.open != outer.start && e.reading.MayEndAt(close)) {
-      e.MayEndAt({outer.start, close});
+    if (e.open != outer.start && e.reading.MayEndAt(close) &&
+        !e.MayEndAt({outer.start, close})) {
+      // Where it cannot keep the closer, it cannot tell whether it ends
+      // there: refuse rather than miss a second explanation.
+      FailChangedComment(outer.start, e.open);
     }
   }
 }
 
-// Keeps only the closers it may still end at: one for each way of reading
-// the literals open, at most.
-void CommentComparison::Explanation::MayEndAt(const ChangedCloser& closer) {
+// Keeps only the closers it may still end at, and the new one, which it
+// may end at too. Each of the reading's threads stands at one '/' at most,
+// and the closers are at distinct offsets: they never outnumber the
+// threads, which DisabledCodeReading bounds by kMaxEnds. So it is never
+// full; were it full, it would say so rather than drop the closer.
+bool CommentComparison::Explanation::MayEndAt(const ChangedCloser& closer) {
   int kept = 0;
   for (int i = 0; i < ends; ++i) {
     if (reading.MayEndAt(may_end[i].close)) may_end[kept++] = may_end[i];
   }
   ends = kept;
-  if (ends < DisabledCodeReading::kMaxEnds) may_end[ends++] = closer;
+  if (ends == DisabledCodeReading::kMaxEnds) return false;
+  may_end[ends++] = closer;
+  return true;
 }
 
-// Of two readings that read on alike: whether they count the same closers
-// among those where they may still end.
+// Of two readings that read on alike: whether each counts the same closers
+// among those where it may still end.
 bool CommentComparison::Explanation::SameEnds(const Explanation& other) const {
   int i = 0, k = 0;
   for (;;) {
     while (i < ends && !reading.MayEndAt(may_end[i].close)) ++i;
-    while (k < other.ends && !reading.MayEndAt(other.may_end[k].close)) ++k;
+    while (k < other.ends && !other.reading.MayEndAt(other.may_end[k].close)) {
+      ++k;
+    }
     if (i == ends || k == other.ends) return i == ends && k == other.ends;
     if (!(may_end[i] == other.may_end[k])) return false;
     ++i;

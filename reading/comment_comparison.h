@@ -220,7 +220,8 @@ class CommentComparison {
     int ends;
     ChangedCloser may_end[DisabledCodeReading::kMaxEnds];
 
-    void MayEndAt(const ChangedCloser& closer);
+    // False, where it cannot keep another closer.
+    bool MayEndAt(const ChangedCloser& closer);
     bool SameEnds(const Explanation& other) const;
   };
 

@@ -100,6 +100,9 @@ class DisabledCodeReading {
   static constexpr int kMaxName = kLongestDirectiveName;
   static constexpr int kMaxRawDelimiter = 16;
   static constexpr int kMaxThreads = kMaxEnds;
+  // Each thread stands at one "*/" at most: MayEndAt is true at no more
+  // places than there are threads.
+  static_assert(kMaxThreads <= kMaxEnds, "a thread for each end");
 
   struct Thread {
     Mode mode = kCode;
