@@ -216,7 +216,7 @@ inline void CompilerCommentReader::Code(int c, std::uint64_t offset) {
   const bool star_before = after_star;
   after_star = c == '*';
   const RawPrefix prefix = raw_prefix;
-  raw_prefix = NextRawPrefix(prefix, c);
+  raw_prefix = NextRawPrefix(prefix, word != kNoWord, c);
   switch (c) {
     case '/':
       // Told once the next one is known.
@@ -262,21 +262,6 @@ inline void CompilerCommentReader::Code(int c, std::uint64_t offset) {
   } else {
     word = kNoWord;
   }
-}
-
-inline CompilerCommentReader::RawPrefix CompilerCommentReader::NextRawPrefix(
-    RawPrefix prefix, int c) const {
-  if (word == kNoWord) {  // c begins a token
-    if (c == 'R') return kPrefixR;
-    if (c == 'L' || c == 'U') return kPrefixEncoding;
-    if (c == 'u') return kPrefixSmallU;
-    return kNoPrefix;
-  }
-  if (prefix == kPrefixSmallU && c == '8') return kPrefixEncoding;
-  if ((prefix == kPrefixSmallU || prefix == kPrefixEncoding) && c == 'R') {
-    return kPrefixR;
-  }
-  return kNoPrefix;
 }
 
 inline void CompilerCommentReader::OpenLineComment(std::uint64_t slash) {

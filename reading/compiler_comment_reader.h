@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reading/directive_names.h"
+#include "reading/raw_string_start.h"
 #include "reading/reading_events.h"
 
 // How the bytes of a source file form characters.
@@ -199,14 +200,6 @@ class CompilerCommentReader {
     kRawBody,
     kRawBroken,
   };
-  // How far the characters just before, in code, spell a raw string's
-  // prefix from the start of a token.
-  enum RawPrefix : std::uint8_t {
-    kNoPrefix,
-    kPrefixSmallU,    // "u", which '8' or 'R' may continue
-    kPrefixEncoding,  // "L", "U" or "u8", which 'R' may continue
-    kPrefixR,         // a whole prefix, which '"' makes a raw string
-  };
   static constexpr int kMaxRawDelimiter = 16;
   static constexpr std::int8_t kNoMatch = -1;
   // What the characters just before, in code, make of the next one.
@@ -233,11 +226,6 @@ class CompilerCommentReader {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
   }
 
-  static bool IsRawDelimiterChar(unsigned char b) {
-    return IsAsciiWordChar(b) ||
-           (b != '\0' &&
-            std::strchr("{}[]#<>%:;.?*+-/^&|~!=,\"'", b) != nullptr);
-  }
   // A directive's line: how far its start has been read, and what the rest
   // of it means.
   enum Directive : std::uint8_t {
@@ -318,7 +306,6 @@ class CompilerCommentReader {
 
   // The prefix state after c in code, from the state before it and the word
   // state before it.
-  RawPrefix NextRawPrefix(RawPrefix prefix, int c) const;
 
   // The named moves. Each opens or closes one thing the same way for the
   // plain form and for the walk, which may take a delimiter whole: a "//"

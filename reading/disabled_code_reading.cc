@@ -7,13 +7,6 @@ namespace {
 
 constexpr int kWide = 256;  // any character from 0x80 up
 
-enum RawPrefix : std::uint8_t {
-  kNoPrefix,
-  kPrefixSmallU,    // "u", which '8' or 'R' may continue
-  kPrefixEncoding,  // "L", "U" or "u8", which 'R' may continue
-  kPrefixR,         // a whole prefix, which '"' makes a raw string
-};
-
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 // What may stand around a directive's '#' and name.
 bool IsDirectiveBlank(int c) {
@@ -60,25 +53,6 @@ const std::array<std::uint8_t, 256> kCodeBytes = [] {
 bool IsWordByte(char b) {
   const unsigned char u = static_cast<unsigned char>(b);
   return IsWordChar(u >= 0x80 ? kWide : u);
-}
-bool IsRawDelimiterChar(unsigned char b) {
-  return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
-         (b >= 'A' && b <= 'Z') || b == '_' ||
-         (b != '\0' && std::strchr("{}[]#<>%:;.?*+-/^&|~!=,\"'", b) != nullptr);
-}
-
-std::uint8_t NextRawPrefix(std::uint8_t prefix, bool word, int c) {
-  if (!word) {  // c begins a token
-    if (c == 'R') return kPrefixR;
-    if (c == 'L' || c == 'U') return kPrefixEncoding;
-    if (c == 'u') return kPrefixSmallU;
-    return kNoPrefix;
-  }
-  if (prefix == kPrefixSmallU && c == '8') return kPrefixEncoding;
-  if ((prefix == kPrefixSmallU || prefix == kPrefixEncoding) && c == 'R') {
-    return kPrefixR;
-  }
-  return kNoPrefix;
 }
 
 }  // namespace
@@ -400,7 +374,7 @@ DisabledCodeReading::Outcome DisabledCodeReading::Code(Thread& t, int c,
   Directives(t, c);
   if (t.mode == kSkipped) return kGoesOn;
   const bool star_before = t.after_star;
-  const std::uint8_t prefix = t.raw_prefix;
+  const RawPrefix prefix = t.raw_prefix;
   t.after_star = c == '*';
   t.raw_prefix = NextRawPrefix(prefix, t.word, c);
   t.word = IsWordChar(c);

@@ -5,6 +5,7 @@
 
 #include "reading/compiler_comment_reader.h"
 #include "reading/directive_names.h"
+#include "reading/raw_string_start.h"
 
 // Reads the text of a comment, from the byte after the '*' of its "/*", as
 // the code it once was, up to the first "*/" in that code: where a nest's
@@ -115,8 +116,8 @@ class DisabledCodeReading {
     bool after_star = false;        // in code, the last character was '*'
     bool slash_after_star = false;  // in kSlash
     bool word = false;  // in code, the last character continues a word
-    std::uint8_t raw_prefix = 0;  // as CompilerCommentReader spells it
-    std::uint8_t chars = 0;       // in a character constant, so far
+    RawPrefix raw_prefix = kNoPrefix;
+    std::uint8_t chars = 0;  // in a character constant, so far
     std::int8_t raw_size = 0;
     std::int8_t raw_match = -1;
     std::uint8_t name_size = 0;
