@@ -266,7 +266,7 @@ class CompilerCommentReader::BlockWalk {
   // Whether the '#' at q begins a line: only blanks stand between it and a
   // line end in the run [p, q), or before p the line has begun.
   bool BeginsLine(const unsigned char* p, const unsigned char* q) const {
-    while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
+    q = reader.BackOverBlanks(p, q);
     return q == p ? reader.line_start : IsLineEnd(q[-1]);
   }
 

@@ -345,9 +345,24 @@ inline void CompilerCommentReader::ReadCodeRun(const unsigned char* p,
   SeeLineStart(p, q);
 }
 
+inline const unsigned char* CompilerCommentReader::BackOverBlanks(
+    const unsigned char* p, const unsigned char* q) {
+  // Eight spaces or eight NUL bytes at a time: runs of either (indents, a
+  // sparse file's holes) would otherwise cost a step a byte at every block.
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  while (q - p >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, q - 8, 8);
+    if (eight != kSpaces && eight != 0) break;
+    q -= 8;
+  }
+  while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
+  return q;
+}
+
 inline void CompilerCommentReader::SeeLineStart(const unsigned char* p,
                                                 const unsigned char* q) {
-  while (q != p && q[-1] <= ' ' && IsSpliceBlank(q[-1])) --q;
+  q = BackOverBlanks(p, q);
   if (q != p) line_start = IsLineEnd(q[-1]);
 }
 

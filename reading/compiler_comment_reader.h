@@ -345,6 +345,9 @@ class CompilerCommentReader {
   // Whether a line still begins after the run [p, q) of code bytes, which
   // holds no '#': only blanks after its last line end.
   void SeeLineStart(const unsigned char* p, const unsigned char* q);
+  // Where the splice blanks that end [p, q) begin.
+  static const unsigned char* BackOverBlanks(const unsigned char* p,
+                                             const unsigned char* q);
   static bool IsWordByte(unsigned char b);
   // The state after a '#' that begins a line in code, blanks, and the name
   // [name, name + size) of at most kMaxDirectiveName lowercase letters and
