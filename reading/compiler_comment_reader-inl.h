@@ -390,6 +390,12 @@ inline void CompilerCommentReader::DirectiveCharacter(int c) {
     case kIfOne:
       directive = kIfOther;
       return;
+    case kElifCondition:
+      directive = c == '0' ? kElifZero : kElifOther;
+      return;
+    case kElifZero:
+      directive = kElifOther;
+      return;
     default:
       return;
   }
@@ -408,9 +414,12 @@ inline void CompilerCommentReader::EndDirectiveName() {
       OpenGroup(kIfOther);
       break;
     case DirectiveName::kElif:
+      NextGroup();  // an #elif's condition is code, unless the group is skipped
+      if (!Skipping()) directive = kElifCondition;
+      return;
     case DirectiveName::kElifdef:
     case DirectiveName::kElse:
-      NextGroup();  // an #elif's condition is code, unless the group is skipped
+      NextGroup();
       break;
     case DirectiveName::kEndif:
       CloseGroup();
@@ -461,7 +470,11 @@ inline void CompilerCommentReader::NewLine() {
   line_start = true;
   if (directive == kNoDirective) return;
   if (directive == kDirectiveName) EndDirectiveName();
-  if (directive >= kIfCondition) OpenGroup(directive);
+  if (directive == kElifZero) {
+    SkipElifGroup();
+  } else if (directive >= kIfCondition && directive <= kIfOther) {
+    OpenGroup(directive);
+  }
   directive = kNoDirective;
 }
 
@@ -491,6 +504,12 @@ inline void CompilerCommentReader::NextGroup() {
     skip_level = level + 1;
     skip_to_endif = true;
   }
+}
+
+inline void CompilerCommentReader::SkipElifGroup() {
+  if (if_depth == 0 || Skipping() || if_depth > kTrackedLevels) return;
+  skip_level = if_depth;  // 1 + the level of the group the #elif begins
+  skip_to_endif = false;
 }
 
 inline void CompilerCommentReader::CloseGroup() {

@@ -57,11 +57,12 @@ enum class CommentRule {
 //   which nothing is special. A directive ends at a line end in code: one
 //   inside a block comment or a raw string does not end it.
 // - The conditional directives are followed, nesting counted: a group that
-//   GCC skips for certain, an "#if 0" group up to its #elif, #else or
-//   #endif, or whatever follows the #elif or #else of an "#if 1" up to its
-//   #endif, holds no closer of nothing either. "#if" counts as 0 or 1 only
-//   where that digit alone is its condition; any other group, and any group
-//   nested more than 64 deep, is taken as compiled.
+//   GCC skips for certain, an "#if 0" or "#elif 0" group up to its #elif,
+//   #else or #endif, or whatever follows the #elif or #else of an "#if 1"
+//   up to its #endif, holds no closer of nothing either. "#if" counts as 0
+//   or 1, and "#elif" as 0, only where that digit alone is its condition;
+//   any other group, and any group nested more than 64 deep, is taken as
+//   compiled.
 // Nothing else is special: no trigraphs, digraphs or macros.
 //
 // With CommentRule::kFirstCloser a comment ends at the first "*/" after its
@@ -240,6 +241,11 @@ class CompilerCommentReader {
     kIfZero,       // "0" alone so far
     kIfOne,        // "1" alone so far
     kIfOther,      // anything else: taken as compiled
+    // After an "#elif" of a group that is not skipped: the same, but a 0
+    // alone skips the group it begins, and nothing else counts.
+    kElifCondition,
+    kElifZero,
+    kElifOther,
   };
   static constexpr int kMaxDirectiveName = kLongestDirectiveName;
   // Levels deeper than this are taken as compiled.
@@ -254,7 +260,8 @@ class CompilerCommentReader {
   // At a line end in code: a directive's line ends.
   void NewLine();
   void OpenGroup(Directive condition);
-  void NextGroup();  // #elif, #else
+  void NextGroup();      // #elif, #else
+  void SkipElifGroup();  // at the end of an "#elif 0" line
   void CloseGroup();
   bool Skipping() const { return skip_level != 0; }
   // The parts of LinesAlike().
@@ -266,7 +273,8 @@ class CompilerCommentReader {
   }
   // The walk hands these parts of a directive to the lexer byte by byte.
   bool DirectiveByteByByte() const {
-    return directive != kTokenLine && directive != kIfOther;
+    return directive != kTokenLine && directive != kIfOther &&
+           directive != kElifOther;
   }
 
   // A Shift_JIS pair, a backslash or a spliced CR is part way: the next

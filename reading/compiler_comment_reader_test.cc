@@ -216,6 +216,18 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
        "#if 0\n#if 1\n#endif\n*/\n#else\n*/\n#endif", "6 "},
       {"an #elif after an #if 1", "#if 1\n#elif 1 */\n*/\n#endif", ""},
       {"an #elif after an #if 0 is read", "#if 0\n#elif x */\n#endif", "2 "},
+      {"an #elif 0 group",
+       "#ifdef X\n*/\n#elif 0 /* c */\n*/\n#else\n*/\n#endif", "2 6 "},
+      {"an #elif 0 after an #if 0",
+       "#if 0\n#elif 0 // c\n*/\n#elif 1\n*/\n#endif", "5 "},
+      {"an #elif 0 after an #if 1", "#if 1\n#elif 0\n*/\n#else\n*/\n#endif",
+       ""},
+      {"an #elif whose 0 is not alone",
+       "#ifdef X\n#elif 0 || Y\n*/\n#elif 00\n*/\n#elifdef Z\n*/\n#endif",
+       "3 5 7 "},
+      {"an #elif 0 nested in an #elif 0 group",
+       "#ifdef X\n#elif 0\n#if Y\n#elif 0\n#else\n*/\n#endif\n*/\n#endif\n*/",
+       "10 "},
       {"an #elifdef after an #if 1", "#if 1\n#elifdef X */\n*/\n#endif", ""},
       {"an #elifndef after an #if 0 is compiled",
        "#if 0\n*/\n#elifndef X */\n*/\n#endif", "4 "},
@@ -422,8 +434,8 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       "\\\f\n", "\\\v\r",
       // Directives, and what they change.
       "\n#define ", "\n#if 0\n", "\n#if 1\n", "\n#else\n", "\n#endif\n",
-      "\n#elif x\n", "# ", "\n#include <", ">", "\n # ifdef A /* c */",
-      "\n#elifdef x\n"};
+      "\n#elif 0\n", "\n#elif x\n", "# ", "\n#include <", ">",
+      "\n # ifdef A /* c */", "\n#elifdef x\n"};
   WithEachVectorWidth([&] {
     std::mt19937 random(20261224);
     int closed = 0, blanks = 0;

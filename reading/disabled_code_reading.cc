@@ -525,7 +525,8 @@ void DisabledCodeReading::EndName(Thread& t, int c) {
   const DirectiveName name = NameOf(t);
   t.directive = kLineBegun;
   if (StarSlashIsTokensOn(name)) t.directive = kTokenLine;
-  if (name == DirectiveName::kIf && IsDirectiveBlank(c)) {
+  if ((name == DirectiveName::kIf || name == DirectiveName::kElif) &&
+      IsDirectiveBlank(c)) {
     t.directive = kIfCondition;
   }
 }

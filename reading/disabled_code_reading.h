@@ -31,10 +31,10 @@
 //   string, read on the bytes as they stand as GCC does: its delimiter, its
 //   '(', up to ")delimiter\""; one whose delimiter breaks runs to the next
 //   '"'.
-// - An "#if 0" line whose condition is that 0 alone (blanks and comments may
-//   follow) begins a group that is no code: the reading goes on after the
-//   name of the #else, #elif, #elifdef, #elifndef or #endif that ends it,
-//   counting the conditionals inside.
+// - An "#if 0" or "#elif 0" line whose condition is that 0 alone (blanks
+//   and comments may follow) begins a group that is no code: the reading goes
+//   on after the name of the #else, #elif, #elifdef, #elifndef or #endif that
+//   ends it, counting the conditionals inside.
 //
 // Whether a quote is a literal is known only at its closing quote or the
 // line end: until then the reading runs each way at once, a thread for
@@ -93,9 +93,9 @@ class DisabledCodeReading {
     kLineStart,    // only blanks so far
     kHash,         // '#' and blanks
     kName,         // part of a name after the '#'
-    kIfCondition,  // "#if" and blanks
-    kIfZero,       // "#if 0", and blanks or comments
-    kIfZeroSlash,  // "#if 0" and a '/'
+    kIfCondition,  // "#if" or "#elif", and blanks
+    kIfZero,       // "#if 0" or "#elif 0", and blanks or comments
+    kIfZeroSlash,  // "#if 0" or "#elif 0", and a '/'
     kTokenLine,    // a line whose "*/" is two tokens
   };
   static constexpr int kMaxName = kLongestDirectiveName;

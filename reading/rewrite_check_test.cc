@@ -154,7 +154,8 @@ std::string RandomText(std::mt19937& random) {
       "\n#define E */\n", "\n#if 0\n", "\n#endif\n", "/* see /* below */",
       "int k;", "R\"a b", "// c", "/\\\n*",
       // Directives: "*/" as tokens, a header name, skipped groups.
-      "\n#define ", "\n#include <", ">", "\n#if 1\n", "\n#else\n"};
+      "\n#define ", "\n#include <", ">", "\n#if 1\n", "\n#else\n",
+      "\n#elif 0\n"};
   return RandomPieces(random, kPieces, 40);
 }
 

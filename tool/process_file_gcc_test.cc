@@ -209,6 +209,11 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "#if 1\n/* see src/*.c */\nint a;\n#else\n*/\n#endif\n", kLeft, "", 0},
       {"a closer in an #if 0 group after a stray opener",
        "/* see src/*.c */\nint a;\n#if 0\n*/\n#endif\n", kLeft, "", 0},
+      {"a closer in an #elif 0 group after a stray opener",
+       "/* see src/*.c */\nint a;\n#ifdef X\n#elif 0\n*/\n#endif\n", kLeft, "",
+       0},
+      {"a closer in an #elif 0 group", "#ifdef X\n#elif 0\n*/\n#endif\n", kLeft,
+       "", 0},
       // Where the file does not compile all the same, a mend may not end in
       // a group the compiler skips; a region across #ifdef groups is mended.
       {"a mend would end in the #else of an #if 1",
@@ -218,6 +223,15 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
       {"a mend would end in an #if 0 group",
        "/* see src/*.c */\nint a;\n#if 0\n*/\n#endif\n/* x /* y */ */\n",
        kDiffer, "", 4},
+      {"a mend would end in an #elif 0 group",
+       "/* see src/*.c */\nint a;\n#ifdef X\n#elif 0\n*/\n#endif\n"
+       "/* x /* y */ */\n",
+       kDiffer, "", 5},
+      {"a region after an #elif 0 group of an #ifdef",
+       "#ifdef X\n#elif 0 // never\nint z;\n#else\nint a;\n/* old\n"
+       "int b; /* x */\n*/\n#endif\n",
+       kWritten,
+       "#ifdef X\n#elif 0 // never\nint z;\n#else\nint a;\n\n#endif\n", 0},
       {"a region across #ifndef groups",
        "#ifndef A\nint a;\n/* old\nint b; /* x */\n#endif\n#ifndef B\n"
        "int c;\n*/\nint d;\n#endif\n",

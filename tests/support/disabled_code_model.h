@@ -94,6 +94,31 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     return n;
   };
 
+  // Where the text of a group begins whose "#if" or "#elif" has its
+  // condition from k on: kNoGroup unless that is a 0 alone, then blanks and
+  // comments up to the line end; kOpenComment where such a comment never
+  // closes.
+  const std::size_t kNoGroup = n + 1, kOpenComment = n + 2;
+  auto zero_group = [&](std::size_t k, bool* group_line_start) {
+    while (k < n && blank(s[k].c)) ++k;
+    if (at(k) != '0') return kNoGroup;
+    std::size_t e = k + 1;
+    for (;;) {
+      while (e < n && blank(s[e].c)) ++e;
+      if (at(e) != '/' || at(e + 1) != '*') break;
+      std::size_t j = e + 2;
+      while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+      if (j + 1 >= n) return kOpenComment;
+      e = j + 2;
+    }
+    if (e < n && line_end(s[e].c)) {
+      *group_line_start = true;
+      return e + 1;
+    }
+    if (at(e) == '/' && at(e + 1) == '/') return e + 2;
+    return kNoGroup;
+  };
+
   bool line_start = false;  // only blanks since a line began after `from`
   bool define_line = false;
   std::string word;  // the word characters just before, in code
@@ -117,36 +142,25 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
       while (k < n && blank(s[k].c)) ++k;
       const std::string name = name_at(&k);
       if (k < n && token_line(name)) define_line = true;
-      if (name == "if" && k < n && blank(s[k].c)) {
-        std::size_t z = k;
-        while (z < n && blank(s[z].c)) ++z;
-        if (at(z) == '0') {
-          // The 0 alone, then blanks and comments up to the line end.
-          std::size_t e = z + 1;
-          for (;;) {
-            while (e < n && blank(s[e].c)) ++e;
-            if (at(e) != '/' || at(e + 1) != '*') break;
-            std::size_t j = e + 2;
-            while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
-            if (j + 1 >= n) return kToTheEnd;
-            e = j + 2;
-          }
-          std::size_t group = n + 1;
+      if ((name == "if" || name == "elif") && k < n && blank(s[k].c)) {
+        // An "#elif 0" that ends an "#if 0" group begins the next one.
+        std::string ender;
+        bool any = false;
+        for (std::size_t condition = k;;) {
           bool group_line_start = false;
-          if (e < n && line_end(s[e].c)) {
-            group = e + 1;
-            group_line_start = true;
-          } else if (at(e) == '/' && at(e + 1) == '/') {
-            group = e + 2;
-          }
-          if (group <= n) {
-            std::string ender;
-            i = after_group(group, group_line_start, &ender);
-            line_start = false;
-            define_line = i < n && token_line(ender);
-            word.clear();
-            continue;
-          }
+          const std::size_t group = zero_group(condition, &group_line_start);
+          if (group == kOpenComment) return kToTheEnd;
+          if (group == kNoGroup) break;
+          i = after_group(group, group_line_start, &ender);
+          any = true;
+          if (ender != "elif" || i >= n || !blank(s[i].c)) break;
+          condition = i;
+        }
+        if (any) {
+          line_start = false;
+          define_line = i < n && token_line(ender);
+          word.clear();
+          continue;
         }
       }
     }

@@ -239,24 +239,28 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
   bool token_line = false;  // "*/" is a '*' and a '/' up to the line end
   std::size_t header = n, header_end = n;  // a header name, <...>
   // The conditionals open, innermost last: 0 for "#if 0", 1 for "#if 1",
-  // 2 for any other; and whether an #elif or #else of it has come. Past 64
-  // levels every one is taken as compiled.
+  // 2 for any other; whether an #elif or #else of it has come; whether the
+  // group now read is an "#elif 0" one. Past 64 levels every one is taken
+  // as compiled.
   struct Group {
     int condition;
     bool later;
+    bool elif_zero;
   };
   std::vector<Group> groups;
-  int if_line = -1;  // on an "#if" line: the condition that opens its group
+  int if_line = -1;    // on an "#if" line: the condition that opens its group
+  int elif_line = -1;  // on an "#elif" line: its condition, the same way
   auto skipped = [&] {
     for (const Group& g : groups) {
-      if ((g.condition == 0 && !g.later) || (g.condition == 1 && g.later)) {
+      if ((g.condition == 0 && !g.later) || (g.condition == 1 && g.later) ||
+          g.elif_zero) {
         return true;
       }
     }
     return false;
   };
   auto open_group = [&](int condition) {
-    groups.push_back({groups.size() < 64 ? condition : 2, false});
+    groups.push_back({groups.size() < 64 ? condition : 2, false, false});
   };
   auto directive = [&](std::size_t hash) {
     std::size_t k = past_blanks(hash + 1);
@@ -275,6 +279,7 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
          name == "else") &&
         !groups.empty()) {
       groups.back().later = true;
+      groups.back().elif_zero = false;
     }
     if (name == "endif" && !groups.empty()) groups.pop_back();
     if (name == "include" || name == "include_next" || name == "import") {
@@ -292,16 +297,17 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
         if (at(header_end) == '>') ++header_end;
       }
     }
-    if (name == "if") {
+    if (name == "if" || name == "elif") {
       k = past_blanks(k);
-      if_line = 2;
+      int condition = 2;
       if (at(k) == '0' || at(k) == '1') {
         const int digit = at(k) - '0';
         k = past_blanks(k + 1);
         if (k == n || line_end(s[k].c) || (at(k) == '/' && at(k + 1) == '/')) {
-          if_line = digit;
+          condition = digit;
         }
       }
+      (name == "if" ? if_line : elif_line) = condition;
     }
   };
 
@@ -424,7 +430,11 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       // makes a closer of it.
       if (line_end(c)) {
         if (if_line >= 0) open_group(if_line);
+        if (elif_line == 0 && !groups.empty() && groups.size() <= 64) {
+          groups.back().elif_zero = true;
+        }
         if_line = -1;
+        elif_line = -1;
         token_line = false;
         line_start = true;
       }
