@@ -12,6 +12,9 @@ BrokenMarks CleanReading::Finish() {
   readings.ForEach([](Reading& reading) {
     reading.reader.EndText(reading);
     if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
+    if (!reading.reader.ConditionalsBalance()) {
+      reading.marks.conditionals_unbalanced = true;
+    }
     if (reading.reader.InBlockComment()) {
       reading.marks.comment_open_at_end = true;
       reading.marks.open_comment = reading.reader.CommentStart();

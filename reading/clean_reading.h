@@ -10,18 +10,23 @@ struct BrokenMarks {
   bool star_slash_in_code = false;  // a '*' in code directly before a '/'
   bool literal_cut_off = false;     // a literal ended by a line end or the end
   bool comment_open_at_end = false;
+  // An #elif, #else or #endif without its #if, or an #if open at the end.
+  bool conditionals_unbalanced = false;
   std::uint64_t first_star_slash = 0;  // the '/' of the first such "*/"
   std::uint64_t open_comment = 0;      // the opening '/' of the one left open
 
   bool Any() const {
-    return star_slash_in_code || literal_cut_off || comment_open_at_end;
+    return star_slash_in_code || literal_cut_off || comment_open_at_end ||
+           conditionals_unbalanced;
   }
 };
 
 // Reads a text as a C compiler does, in its own encoding (EitherEncoding),
 // for the marks of a broken nest. A nest that breaks a build always leaves
-// one: its outer "*/" stands in code, or a literal or a comment is left
-// open. A text with none reads clean, and the tool leaves it alone.
+// one: its outer "*/" stands in code, a literal or a comment is left open,
+// or a comment that ends early or late leaves a conditional directive
+// without its #if, or an #if without its #endif. A text with none reads clean,
+// and the tool leaves it alone.
 //
 // Feed the chunks in order. Once Settled(), every reading that may be chosen
 // has met a mark: the text does not read clean, whatever follows, and the

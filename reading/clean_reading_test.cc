@@ -78,6 +78,42 @@ TEST(CleanReadingTest, FindsTheMarksOfABrokenNest) {
   }
 }
 
+// GCC rejects conditionals that do not balance; a comment that ends early
+// or late leaves them so.
+TEST(CleanReadingTest, FindsConditionalsThatDoNotBalance) {
+  struct {
+    const char* name;
+    std::string text;
+    bool unbalanced;
+  } cases[] = {
+      {"balanced groups", "#if 0\n#elif 0\n#else\n#endif\n#ifdef X\n#endif\n",
+       false},
+      {"an #endif closed by the end of the text", "#ifndef X\n#endif", false},
+      {"a nested group in a skipped one",
+       "#if 0\n#if 1\n#else\n#endif\n#endif\n", false},
+      {"an #endif after a comment's closer", "/*\n/* n */\n#endif */\n", true},
+      {"an #else without its #if", "#else\n", true},
+      {"an #elif without its #if", "#elif 0\n", true},
+      {"an #elifdef without its #if", "#elifdef X\n", true},
+      {"an #ifdef open at the end", "#ifdef X\nint a;\n", true},
+      {"an #if open at the end of its line", "#if 1", true},
+      {"an #endif that only a comment holds", "#if 0\n/*\n#endif */\n", true},
+      {"an #endif in a comment", "#if 1\n/*\n#endif\n*/\n#endif\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SourceEncoding encoding = reading_model::EncodingOf(c.text);
+    EXPECT_EQ(
+        reading_model::Read(c.text, encoding, false).conditionals_unbalanced,
+        c.unbalanced);
+    for (unsigned seed = 0; seed < 19; ++seed) {
+      EXPECT_EQ(ReadInChunks(c.text, seed).conditionals_unbalanced,
+                c.unbalanced)
+          << seed;
+    }
+  }
+}
+
 // Settled once every reading that may still be chosen has a mark: a mark
 // that only the UTF-8 reading meets settles nothing while the text may yet
 // turn out Shift_JIS.

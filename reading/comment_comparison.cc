@@ -213,6 +213,7 @@ void CommentComparison::TextEnded() {
   }
   const CompilerCommentReader& result = readings.Rewritten();
   if (result.InBlockComment()) Fail(kMark, result.CommentStart());
+  if (!result.ConditionalsBalance()) Fail(kMark, end);
   if (result.InLiteral() && apart && !readings.Original().InLiteral()) {
     Fail(kMark, end);
   }

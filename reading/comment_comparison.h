@@ -63,11 +63,12 @@ struct CheckResult {
 //    closer; only one whose closer the code hides (in a "//" comment, a
 //    literal) reads on. The offset is that comment's opening '/'.
 // 5. Reads clean: the rewritten text holds a mark of a broken nest: a "*/"
-//    in code that closes nothing, a comment open at the end, or a literal
-//    cut off, unless the text as it stands cuts off a literal at the same
-//    offset. The offset is that of the '/', the comment's opening '/', or
-//    where the literal is cut off (the end of the text for one the end cuts
-//    off).
+//    in code that closes nothing, a comment open at the end, a literal cut
+//    off, unless the text as it stands cuts off a literal at the same
+//    offset, or conditionals that do not balance (an #elif, #else or #endif
+//    without its #if, an #if open at the end). The offset is that of the
+//    '/', the comment's opening '/', where the literal is cut off (the end
+//    of the text for one the end cuts off), or the end of the text.
 // 6. Backslashes: the rewritten text holds a backslash that only blanks
 //    (CompilerCommentReader::IsSpliceBlank) part from a line end, where GCC
 //    and Clang splice the line and MSVC does not: in code, a literal or a

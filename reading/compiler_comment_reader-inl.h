@@ -493,7 +493,10 @@ inline void CompilerCommentReader::OpenGroup(Directive condition) {
 }
 
 inline void CompilerCommentReader::NextGroup() {
-  if (if_depth == 0) return;
+  if (if_depth == 0) {
+    unmatched_conditional = true;
+    return;
+  }
   const std::uint64_t level = if_depth - 1;
   if (Skipping()) {
     if (skip_level == level + 1 && !skip_to_endif) skip_level = 0;
@@ -513,7 +516,10 @@ inline void CompilerCommentReader::SkipElifGroup() {
 }
 
 inline void CompilerCommentReader::CloseGroup() {
-  if (if_depth == 0) return;
+  if (if_depth == 0) {
+    unmatched_conditional = true;
+    return;
+  }
   const std::uint64_t level = --if_depth;
   if (skip_level == level + 1) skip_level = 0;
   if (level < kTrackedLevels) if_one_groups &= ~(std::uint64_t{1} << level);

@@ -106,6 +106,7 @@ class CompilerCommentReader {
     if (lexer == kSlash && slash_after_star) {
       listener.StarSlashInCode(comment_start);
     }
+    if (directive != kNoDirective) NewLine();  // a last line, not ended
   }
 
   bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
@@ -152,6 +153,11 @@ class CompilerCommentReader {
   // In a group that the compiler skips for certain: in an "#if 0" group, or
   // after the "#elif" or "#else" of an "#if 1".
   bool InSkippedGroup() const { return Skipping(); }
+  // Every #elif, #else and #endif so far had its #if, and none is open:
+  // GCC rejects a text whose conditionals do not balance.
+  bool ConditionalsBalance() const {
+    return !unmatched_conditional && if_depth == 0;
+  }
   // Nesting only: the comments open inside each other.
   std::uint64_t Depth() const { return InBlockComment() ? depth : 0; }
 
@@ -404,6 +410,7 @@ class CompilerCommentReader {
   std::uint64_t if_one_groups = 0;
   std::uint64_t skip_level = 0;
   bool skip_to_endif = false;
+  bool unmatched_conditional = false;  // an #elif, #else or #endif had no #if
 };
 
 // The lexer's rules, then the walk over blocks behind Read().

@@ -201,7 +201,7 @@ std::string RandomText(std::mt19937& random) {
                                         "\n#if 0\n",
                                         "\n#else\n",
                                         "\n#endif\n"};
-  return RandomPieces(random, kPieces, 40);
+  return RandomPiecesInGroups(random, kPieces, 40);
 }
 
 // Over chunks cut anywhere, against the plain form: the same rewrite, the
@@ -209,7 +209,7 @@ std::string RandomText(std::mt19937& random) {
 TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
   std::mt19937 random(1223);
   int outcomes[4] = {};
-  for (int round = 0; round < 30000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
     const std::string text = RandomText(random);
     const SourceEncoding encoding = reading_model::EncodingOf(text);
     const unsigned seed = static_cast<unsigned>(round);

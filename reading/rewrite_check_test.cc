@@ -156,7 +156,7 @@ std::string RandomText(std::mt19937& random) {
       // Directives: "*/" as tokens, a header name, skipped groups.
       "\n#define ", "\n#include <", ">", "\n#if 1\n", "\n#else\n",
       "\n#elif 0\n"};
-  return RandomPieces(random, kPieces, 40);
+  return RandomPiecesInGroups(random, kPieces, 40);
 }
 
 // Over chunks cut anywhere, against the plain form: the same outcome, the
@@ -164,7 +164,7 @@ std::string RandomText(std::mt19937& random) {
 TEST(RewriteCheckTest, MatchesThePlainFormOnRandomTexts) {
   std::mt19937 random(7);
   int outcomes[4] = {};
-  for (int round = 0; round < 50000; ++round) {
+  for (int round = 0; round < 70000; ++round) {
     const std::string text = RandomText(random);
     std::vector<rewrite_check_model::Comment> unused;
     const std::string rewritten = rewrite_check_model::Rewrite(text, &unused);

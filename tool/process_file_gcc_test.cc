@@ -227,6 +227,16 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "/* see src/*.c */\nint a;\n#ifdef X\n#elif 0\n*/\n#endif\n"
        "/* x /* y */ */\n",
        kDiffer, "", 5},
+      // A mend must leave the conditionals balanced; a broken file whose
+      // closer stands on an #endif line without its #if is refused there.
+      {"a mend would swallow an #ifdef line but not its #endif",
+       "/* see src/*.c */\nint a;\n#define X\n#ifdef X\n*/\n#endif\n", kDiffer,
+       "", 7},
+      {"a closer on an #endif line without its #if", "/*\n/* n */\n#endif */\n",
+       kDiffer, "", 3},
+      {"a closer on the #endif line of disabled code",
+       "/*\n#ifdef FOO\nold(); /* n */\n#endif */\nint live;\n", kDiffer, "",
+       4},
       {"a region after an #elif 0 group of an #ifdef",
        "#ifdef X\n#elif 0 // never\nint z;\n#else\nint a;\n/* old\n"
        "int b; /* x */\n*/\n#endif\n",

@@ -131,4 +131,36 @@ std::string RandomPieces(std::mt19937& random,
   return text;
 }
 
+// The same, but in three texts of four the conditional pieces balance as pieces
+// (a "#else", "#elif" or "#endif" with no "#if" piece open is left out, and
+// each "#if" piece left open is closed at the end), so that texts whose
+// conditionals a compiler finds balanced, comments aside, come up often.
+template <std::size_t kCount>
+std::string RandomPiecesInGroups(std::mt19937& random,
+                                 const char* const (&pieces)[kCount],
+                                 int max_pieces) {
+  if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+    return RandomPieces(random, pieces, max_pieces);
+  }
+  auto starts = [](const char* piece, const char* with) {
+    return std::string(piece).rfind(with, 0) == 0;
+  };
+  std::uniform_int_distribution<std::size_t> pick(0, kCount - 1);
+  std::string text;
+  int open = 0;
+  for (int n = std::uniform_int_distribution<int>(0, max_pieces)(random); n > 0;
+       --n) {
+    const char* piece = pieces[pick(random)];
+    if (starts(piece, "\n#if")) {
+      ++open;
+    } else if (starts(piece, "\n#e")) {  // else, elif, endif
+      if (open == 0) continue;
+      if (starts(piece, "\n#endif")) --open;
+    }
+    text += piece;
+  }
+  for (; open > 0; --open) text += "\n#endif\n";
+  return text;
+}
+
 #endif  // UNNEST_TESTS_SUPPORT_RANDOM_C_TEXT_H_

@@ -104,6 +104,8 @@ struct Reading {
   bool star_slash_in_code = false;
   bool literal_cut_off = false;
   bool comment_open_at_end = false;
+  // An #elif, #else or #endif without its #if, or an #if open at the end.
+  bool conditionals_unbalanced = false;
   // Nesting only: the '/' of the innermost opener open at the end.
   std::uint64_t innermost_open = 0;
 
@@ -124,7 +126,8 @@ struct Reading {
   std::vector<std::uint64_t> blank_splices;
 
   bool Broken() const {
-    return star_slash_in_code || literal_cut_off || comment_open_at_end;
+    return star_slash_in_code || literal_cut_off || comment_open_at_end ||
+           conditionals_unbalanced;
   }
 };
 
@@ -275,6 +278,11 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       token_line = token_line || name == tokens;
     }
     if (name == "ifdef" || name == "ifndef") open_group(2);
+    if ((name == "elif" || name == "elifdef" || name == "elifndef" ||
+         name == "else" || name == "endif") &&
+        groups.empty()) {
+      r.conditionals_unbalanced = true;
+    }
     if ((name == "elif" || name == "elifdef" || name == "elifndef" ||
          name == "else") &&
         !groups.empty()) {
@@ -447,6 +455,7 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       ++i;
     }
   }
+  if (!groups.empty() || if_line >= 0) r.conditionals_unbalanced = true;
   return r;
 }
 

@@ -260,6 +260,7 @@ inline CheckResult CheckRewrite(const std::string& text,
     }
   }
   if (after.comment_open_at_end) marks.push_back(after.comments.back().open);
+  if (after.conditionals_unbalanced) marks.push_back(rewritten.size());
   if (!marks.empty()) {
     return {CheckResult::kCommentsDiffer,
             *std::min_element(marks.begin(), marks.end())};
