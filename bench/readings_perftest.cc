@@ -12,11 +12,11 @@
 #include <string>
 
 #include "bench/texts.h"
-#include "reading/clean_reading.h"
+#include "check/clean_reading.h"
 #include "reading/compiler_comment_reader.h"
-#include "reading/nesting_check.h"
+#include "check/nesting_rewrite_check.h"
 #include "reading/nesting_reading.h"
-#include "reading/rewrite_check.h"
+#include "check/filter_rewrite_check.h"
 #include "reading/utf16_units.h"
 #include "tests/support/comment_closed_to.h"
 
@@ -78,7 +78,7 @@ void InChunks(benchmark::State& state, const std::string& text,
 void WholeCheck(benchmark::State& state, const std::string& text) {
   std::string copy;
   for (auto _ : state) {
-    RewriteCheck check;
+    FilterRewriteCheck check;
     InChunks(state, text, &copy,
              [&](char* begin, char* end) { check.Feed(begin, end); });
     benchmark::DoNotOptimize(check.Finish());
@@ -100,7 +100,7 @@ void Clean(benchmark::State& state, const std::string& text) {
 void NestingWholeCheck(benchmark::State& state, const std::string& text) {
   std::string copy;
   for (auto _ : state) {
-    NestingCheck check(SourceEncoding::kUtf8);
+    NestingRewriteCheck check(SourceEncoding::kUtf8);
     InChunks(state, text, &copy,
              [&](char* begin, char* end) { check.Feed(begin, end); });
     benchmark::DoNotOptimize(check.Finish());

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
-#include "reading/clean_reading.h"
-#include "reading/nesting_check.h"
-#include "reading/rewrite_check.h"
+#include "check/clean_reading.h"
+#include "check/nesting_rewrite_check.h"
+#include "check/filter_rewrite_check.h"
 #include "tests/support/chunks.h"
 #include "tests/support/decision_model.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/rewrite_check_model.h"
+#include "tests/support/check_model.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ bool MendsOnlyTheNest(const std::vector<reading_model::Comment>& rewrite,
     if (!broke_here) return false;
     // Inside a cut-off literal, nothing opened after the closer reads on
     // past where that literal ends.
-    if (!rewrite_check_model::MeetsAtTheCut(text, before, after,
+    if (!check_model::MeetsAtTheCut(text, before, after,
                                             comment.close)) {
       return false;
     }
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Check(walked == once);
   Check(walker.Depth() == depth);
 
-  RewriteCheck check;
+  FilterRewriteCheck check;
   std::string checked = text;
   start = 0, cut = 1 + cut_seed % 41;
   while (start < checked.size()) {
@@ -152,14 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     cut = cut * 5 % 53 + 1;
   }
   const CheckResult result = check.Finish();
-  const CheckResult model = rewrite_check_model::Check(text);
+  const CheckResult model = check_model::Check(text);
   Check(checked == once);
   Check(result.outcome == model.outcome);
   Check(result.offset == model.offset);
   const SourceEncoding encoding = reading_model::EncodingOf(text);
   if (result.outcome == CheckResult::kSafe) {
-    std::vector<rewrite_check_model::Comment> outermost;
-    rewrite_check_model::Rewrite(text, &outermost);
+    std::vector<check_model::Comment> outermost;
+    check_model::Rewrite(text, &outermost);
     Check(MendsOnlyTheNest(outermost, text, once, encoding));
   }
 
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const reading_model::Reading nesting_model =
       reading_model::Read(text, encoding, true);
   const std::string nested = reading_model::NestingRewrite(text, nesting_model);
-  NestingCheck nesting(encoding);
+  NestingRewriteCheck nesting(encoding);
   std::string nesting_fed = text;
   FeedInChunks(&nesting_fed, cut_seed + 1,
                [&](char* begin, char* end) { nesting.Feed(begin, end); });
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (nesting_model.replaced.empty()) {
     Check(nesting_result.outcome == CheckResult::kNothingToChange);
   } else {
-    const CheckResult expected = rewrite_check_model::CheckNesting(text);
+    const CheckResult expected = check_model::CheckNesting(text);
     Check(nesting_result.outcome == expected.outcome);
     Check(nesting_result.offset == expected.offset);
     if (nesting_result.outcome == CheckResult::kSafe) {
@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (decision.action == Decision::kWriteFilterRewrite ||
       decision.action == Decision::kWriteNestingRewrite) {
     Check(clean_model.Broken());
-    std::vector<rewrite_check_model::Comment> outermost;
-    rewrite_check_model::Rewrite(text, &outermost);
+    std::vector<check_model::Comment> outermost;
+    check_model::Rewrite(text, &outermost);
     Check(MendsOnlyTheNest(decision.action == Decision::kWriteFilterRewrite
                                ? outermost
                                : nesting_model.comments,

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "reading/nesting_check.h"
+#include "check/nesting_rewrite_check.h"
 #include "tests/support/chunks.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/rewrite_check_model.h"
+#include "tests/support/check_model.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Checked {
 Checked Check(const std::string& text, SourceEncoding encoding,
               unsigned cut_seed) {
   Checked checked{{CheckResult::kSafe, 0}, 0, text};
-  NestingCheck check(encoding);
+  NestingRewriteCheck check(encoding);
   FeedInChunks(&checked.rewritten, cut_seed,
                [&](char* begin, char* end) { check.Feed(begin, end); });
   checked.result = check.Finish();
@@ -152,7 +152,7 @@ TEST(NestingReadingTest, CheckFindsWhereTheResultStillBreaks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CheckResult model = rewrite_check_model::CheckNesting(c.text);
+    const CheckResult model = check_model::CheckNesting(c.text);
     EXPECT_EQ(model.outcome, CheckResult::kCommentsDiffer);
     EXPECT_EQ(model.offset, c.offset);
     for (unsigned seed = 0; seed < 19; ++seed) {
@@ -220,7 +220,7 @@ TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
 
     const Checked checked = Check(text, encoding, seed);
     ASSERT_EQ(checked.rewritten, rewritten) << text;
-    const CheckResult expected = rewrite_check_model::CheckNesting(text);
+    const CheckResult expected = check_model::CheckNesting(text);
     ASSERT_EQ(checked.result.outcome, expected.outcome) << text;
     if (expected.outcome == CheckResult::kCommentNeverCloses ||
         expected.outcome == CheckResult::kCommentsDiffer) {

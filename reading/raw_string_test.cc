@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/clean_reading.h"
+#include "check/clean_reading.h"
 #include "reading/nesting_reading.h"
 #include "tests/support/chunks.h"
 #include "tests/support/gcc_preprocess.h"

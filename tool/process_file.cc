@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "filter/comment_nesting_filter.h"
-#include "reading/clean_reading.h"
+#include "check/clean_reading.h"
 #include "reading/line_counter.h"
-#include "reading/nesting_check.h"
+#include "check/nesting_rewrite_check.h"
 #include "reading/nesting_reading.h"
-#include "reading/rewrite_check.h"
+#include "check/filter_rewrite_check.h"
 #include "tool/file_text.h"
 #include "tool/platform.h"
 
@@ -144,7 +144,7 @@ bool Decide(FileText& text, Decision* decision) {
   if (!ReadsClean(text, first, &clean)) return false;
   if (clean) return true;
   // The filter's rewrite, if a compiler reads each changed comment as meant.
-  RewriteCheck filter_check;
+  FilterRewriteCheck filter_check;
   if (!FeedWholeFile(text, filter_check, &decision->checked)) return false;
   if (filter_check.Finish().outcome == CheckResult::kSafe) {
     decision->action = Decision::kWriteFilterRewrite;
@@ -153,7 +153,7 @@ bool Decide(FileText& text, Decision* decision) {
   }
   // Else the nesting reading's rewrite, checked the same way.
   decision->encoding = filter_check.Encoding();
-  NestingCheck nesting_check(decision->encoding);
+  NestingRewriteCheck nesting_check(decision->encoding);
   if (!FeedWholeFile(text, nesting_check, &decision->checked)) return false;
   decision->refusal = nesting_check.Finish();
   if (decision->refusal.outcome == CheckResult::kNothingToChange) return true;

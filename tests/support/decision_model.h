@@ -3,7 +3,7 @@
 
 // For tests: what the tool does with a whole file, in the plainest form, to
 // hold ProcessFile against: the plain readings (reading_model.h) and the
-// plain checks (rewrite_check_model.h), pass by pass in the tool's order.
+// plain checks (check_model.h), pass by pass in the tool's order.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "reading/utf16_units.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/rewrite_check_model.h"
+#include "tests/support/check_model.h"
 
 namespace decision_model {
 
@@ -68,7 +68,7 @@ inline Decision Decide(const std::string& text) {
   Decision d;
   d.after = text;
   std::vector<reading_model::Comment> outermost;
-  const std::string filtered = rewrite_check_model::Rewrite(text, &outermost);
+  const std::string filtered = check_model::Rewrite(text, &outermost);
   const SourceEncoding encoding = reading_model::EncodingOf(text);
   if (filtered == text) {
     // Nothing nests; with the sign, a compiler's reading tells whether the
@@ -93,7 +93,7 @@ inline Decision Decide(const std::string& text) {
   d.step = Decision::kClean;
   if (!reading_model::Read(text, encoding, false).Broken()) return d;
   d.step = Decision::kFilter;
-  if (rewrite_check_model::CheckRewrite(text, filtered, outermost).outcome ==
+  if (check_model::CheckRewrite(text, filtered, outermost).outcome ==
       CheckResult::kSafe) {
     d.action = Decision::kWriteFilterRewrite;
     d.after = filtered;
@@ -106,7 +106,7 @@ inline Decision Decide(const std::string& text) {
   d.step = Decision::kNesting;
   const std::string rewritten = reading_model::NestingRewrite(text, nesting);
   d.refusal =
-      rewrite_check_model::CheckRewrite(text, rewritten, nesting.comments);
+      check_model::CheckRewrite(text, rewritten, nesting.comments);
   if (d.refusal.outcome == CheckResult::kSafe) {
     d.action = Decision::kWriteNestingRewrite;
     d.after = rewritten;

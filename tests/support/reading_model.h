@@ -3,7 +3,7 @@
 
 // For tests: a C compiler's readings of a whole text held in memory, in the
 // plainest form, to hold the chunked readings against, and the checks and
-// the tool's decision in their plain forms (rewrite_check_model.h,
+// the tool's decision in their plain forms (check_model.h,
 // decision_model.h) with them. The text is first turned into characters
 // (Shift_JIS pairs joined, splices removed), then lexed token by token; a
 // raw string is found on the bytes as they stand, and inside a nesting

@@ -1,27 +1,13 @@
-#ifndef UNNEST_READING_COMMENT_COMPARISON_H_
-#define UNNEST_READING_COMMENT_COMPARISON_H_
+#ifndef UNNEST_CHECK_COMMENT_COMPARISON_H_
+#define UNNEST_CHECK_COMMENT_COMPARISON_H_
 
 #include <cstdint>
 #include <vector>
 
+#include "check/check_result.h"
 #include "reading/compiler_comment_reader.h"
-#include "reading/disabled_code_reading.h"
-#include "reading/lockstep_reading.h"
-
-// What a check makes of a whole text.
-struct CheckResult {
-  enum Outcome {
-    kNothingToChange,     // the rewrite changes no byte
-    kSafe,                // a compiler reads the rewritten text as meant
-    kCommentsDiffer,      // a compiler reads it otherwise
-    kCommentNeverCloses,  // a changed comment runs to the end for both
-  };
-  Outcome outcome;
-  // Where the line to report stands: for kCommentsDiffer the place that
-  // fails (see CommentComparison), for kCommentNeverCloses the comment's
-  // opening '/'.
-  std::uint64_t offset;
-};
+#include "check/disabled_code_reading.h"
+#include "check/lockstep_reading.h"
 
 // Decides whether a rewrite of a text may be written, by reading both the
 // rewritten text and the text as it stands as a C compiler does
@@ -288,4 +274,4 @@ class CommentComparison {
   CheckResult finding = {CheckResult::kSafe, 0};
 };
 
-#endif  // UNNEST_READING_COMMENT_COMPARISON_H_
+#endif  // UNNEST_CHECK_COMMENT_COMPARISON_H_

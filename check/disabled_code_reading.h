@@ -1,5 +1,5 @@
-#ifndef UNNEST_READING_DISABLED_CODE_READING_H_
-#define UNNEST_READING_DISABLED_CODE_READING_H_
+#ifndef UNNEST_CHECK_DISABLED_CODE_READING_H_
+#define UNNEST_CHECK_DISABLED_CODE_READING_H_
 
 #include <cstdint>
 
@@ -163,4 +163,4 @@ class DisabledCodeReading {
   bool begins_character = true;  // the byte being read begins a character
 };
 
-#endif  // UNNEST_READING_DISABLED_CODE_READING_H_
+#endif  // UNNEST_CHECK_DISABLED_CODE_READING_H_

@@ -1,9 +1,9 @@
-#include "reading/rewrite_check.h"
+#include "check/filter_rewrite_check.h"
 
-RewriteCheck::RewriteCheck()
+FilterRewriteCheck::FilterRewriteCheck()
     : filter("/*", "*/"), readings(CommentComparison(SourceEncoding::kUtf8)) {}
 
-void RewriteCheck::Feed(char* begin, char* end) {
+void FilterRewriteCheck::Feed(char* begin, char* end) {
   readings.See(begin, end);
   const std::uint64_t chunk_offset = offset;
   readings.ForEach([&](CommentComparison& reading) {
@@ -35,7 +35,7 @@ void RewriteCheck::Feed(char* begin, char* end) {
   offset += static_cast<std::uint64_t>(end - begin);
 }
 
-CheckResult RewriteCheck::Finish() {
+CheckResult FilterRewriteCheck::Finish() {
   if (!changes) return {CheckResult::kNothingToChange, 0};
   readings.ForEach([](CommentComparison& reading) { reading.TextEnded(); });
   return readings.Chosen().Finding();

@@ -1,4 +1,4 @@
-#include "reading/clean_reading.h"
+#include "check/clean_reading.h"
 
 #include <gtest/gtest.h>
 

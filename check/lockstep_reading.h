@@ -1,5 +1,5 @@
-#ifndef UNNEST_READING_LOCKSTEP_READING_H_
-#define UNNEST_READING_LOCKSTEP_READING_H_
+#ifndef UNNEST_CHECK_LOCKSTEP_READING_H_
+#define UNNEST_CHECK_LOCKSTEP_READING_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -127,4 +127,4 @@ class LockstepReading {
   const char* original_to = nullptr;
 };
 
-#endif  // UNNEST_READING_LOCKSTEP_READING_H_
+#endif  // UNNEST_CHECK_LOCKSTEP_READING_H_

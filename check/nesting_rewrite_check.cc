@@ -1,9 +1,9 @@
-#include "reading/nesting_check.h"
+#include "check/nesting_rewrite_check.h"
 
-NestingCheck::NestingCheck(SourceEncoding encoding)
+NestingRewriteCheck::NestingRewriteCheck(SourceEncoding encoding)
     : nesting(encoding, CommentRule::kNesting), comparison(encoding) {}
 
-void NestingCheck::Feed(char* begin, char* end) {
+void NestingRewriteCheck::Feed(char* begin, char* end) {
   comparison.StartChunk(begin, end, offset);
   Walk walk;
   walk.comparison = &comparison;
@@ -16,30 +16,30 @@ void NestingCheck::Feed(char* begin, char* end) {
   offset += static_cast<std::uint64_t>(end - begin);
 }
 
-CheckResult NestingCheck::Finish() {
+CheckResult NestingRewriteCheck::Finish() {
   if (!changes) return {CheckResult::kNothingToChange, 0};
   comparison.TextEnded();
   return comparison.Finding();
 }
 
-void NestingCheck::Walk::CommentOpened(std::uint64_t open, std::uint64_t star) {
+void NestingRewriteCheck::Walk::CommentOpened(std::uint64_t open, std::uint64_t star) {
   comparison->OuterOpened(At(star), open);
 }
 
-void NestingCheck::Walk::CommentClosed(std::uint64_t, std::uint64_t close) {
+void NestingRewriteCheck::Walk::CommentClosed(std::uint64_t, std::uint64_t close) {
   comparison->OuterClosed(At(close));
 }
 
-void NestingCheck::Walk::InnerOpener(std::uint64_t, std::uint64_t star,
+void NestingRewriteCheck::Walk::InnerOpener(std::uint64_t, std::uint64_t star,
                                      std::uint64_t) {
   Replace(star);
 }
 
-void NestingCheck::Walk::InnerCloser(std::uint64_t slash, std::uint64_t) {
+void NestingRewriteCheck::Walk::InnerCloser(std::uint64_t slash, std::uint64_t) {
   Replace(slash);
 }
 
-void NestingCheck::Walk::Replace(std::uint64_t at) {
+void NestingRewriteCheck::Walk::Replace(std::uint64_t at) {
   comparison->Changing(At(at));
   *At(at) = ' ';
   *changes = true;

@@ -1,4 +1,4 @@
-#include "reading/rewrite_check.h"
+#include "check/filter_rewrite_check.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 
 #include "tests/support/random_c_text.h"
-#include "tests/support/rewrite_check_model.h"
+#include "tests/support/check_model.h"
 
 namespace {
 
 // Feeds the text in chunks whose lengths cycle from cut_seed; the text
 // becomes the rewritten one.
 CheckResult CheckInChunks(std::string* text, unsigned cut_seed) {
-  RewriteCheck check;
+  FilterRewriteCheck check;
   std::size_t start = 0, cut = 1 + cut_seed % 29;
   while (start < text->size()) {
     std::size_t length = std::min(cut, text->size() - start);
@@ -135,7 +135,7 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
     if (c.outcome == kDiffer || c.outcome == kOpen) {
       EXPECT_EQ(result.offset, c.offset);
     }
-    CheckResult model = rewrite_check_model::Check(c.text);
+    CheckResult model = check_model::Check(c.text);
     EXPECT_EQ(model.outcome, result.outcome);
     EXPECT_EQ(model.offset, result.offset);
   }
@@ -166,9 +166,9 @@ TEST(RewriteCheckTest, MatchesThePlainFormOnRandomTexts) {
   int outcomes[4] = {};
   for (int round = 0; round < 70000; ++round) {
     const std::string text = RandomText(random);
-    std::vector<rewrite_check_model::Comment> unused;
-    const std::string rewritten = rewrite_check_model::Rewrite(text, &unused);
-    CheckResult model = rewrite_check_model::Check(text);
+    std::vector<check_model::Comment> unused;
+    const std::string rewritten = check_model::Rewrite(text, &unused);
+    CheckResult model = check_model::Check(text);
     std::string fed = text;
     CheckResult result = CheckInChunks(&fed, static_cast<unsigned>(round));
     ASSERT_EQ(result.outcome, model.outcome) << text;

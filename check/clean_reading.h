@@ -1,5 +1,5 @@
-#ifndef UNNEST_READING_CLEAN_READING_H_
-#define UNNEST_READING_CLEAN_READING_H_
+#ifndef UNNEST_CHECK_CLEAN_READING_H_
+#define UNNEST_CHECK_CLEAN_READING_H_
 
 #include "reading/compiler_comment_reader.h"
 #include "reading/either_encoding.h"
@@ -61,4 +61,4 @@ class CleanReading {
   std::uint64_t offset = 0;  // of the next chunk
 };
 
-#endif  // UNNEST_READING_CLEAN_READING_H_
+#endif  // UNNEST_CHECK_CLEAN_READING_H_

@@ -1,10 +1,10 @@
-#ifndef UNNEST_READING_REWRITE_CHECK_H_
-#define UNNEST_READING_REWRITE_CHECK_H_
+#ifndef UNNEST_CHECK_FILTER_REWRITE_CHECK_H_
+#define UNNEST_CHECK_FILTER_REWRITE_CHECK_H_
 
 #include <cstdint>
 
 #include "filter/comment_nesting_filter.h"
-#include "reading/comment_comparison.h"
+#include "check/comment_comparison.h"
 #include "reading/either_encoding.h"
 
 // Decides, before anything is written, whether the filter's rewrite of a
@@ -18,9 +18,9 @@
 //
 // Feed the chunks of the original text in order: each is turned, in place,
 // into the rewritten text. Plain value, no allocation.
-class RewriteCheck {
+class FilterRewriteCheck {
  public:
-  RewriteCheck();
+  FilterRewriteCheck();
 
   void Feed(char* begin, char* end);
   CheckResult Finish();
@@ -37,4 +37,4 @@ class RewriteCheck {
   std::uint64_t offset = 0;  // of the next chunk
 };
 
-#endif  // UNNEST_READING_REWRITE_CHECK_H_
+#endif  // UNNEST_CHECK_FILTER_REWRITE_CHECK_H_

@@ -1,4 +1,4 @@
-#include "reading/comment_comparison.h"
+#include "check/comment_comparison.h"
 
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;

@@ -1,13 +1,13 @@
-#ifndef UNNEST_READING_NESTING_CHECK_H_
-#define UNNEST_READING_NESTING_CHECK_H_
+#ifndef UNNEST_CHECK_NESTING_REWRITE_CHECK_H_
+#define UNNEST_CHECK_NESTING_REWRITE_CHECK_H_
 
 #include <cstdint>
 
-#include "reading/comment_comparison.h"
+#include "check/comment_comparison.h"
 #include "reading/compiler_comment_reader.h"
 
 // Decides whether the nesting reading's rewrite of a text (nesting_reading.h)
-// may be written, as RewriteCheck does for the filter's: a C compiler reading
+// may be written, as FilterRewriteCheck does for the filter's: a C compiler reading
 // the rewritten text must open a comment at the opening '/' of each comment
 // in which the nesting reading replaced a byte, and close it at its closing
 // '/', with the same rules for the text as it stands and for the rest of the
@@ -16,9 +16,9 @@
 //
 // Feed the chunks of the original text in order: each is turned, in place,
 // into the rewritten text. Plain value, no allocation.
-class NestingCheck {
+class NestingRewriteCheck {
  public:
-  explicit NestingCheck(SourceEncoding encoding);
+  explicit NestingRewriteCheck(SourceEncoding encoding);
 
   void Feed(char* begin, char* end);
   CheckResult Finish();
@@ -54,4 +54,4 @@ class NestingCheck {
   std::uint64_t offset = 0;  // of the next chunk
 };
 
-#endif  // UNNEST_READING_NESTING_CHECK_H_
+#endif  // UNNEST_CHECK_NESTING_REWRITE_CHECK_H_

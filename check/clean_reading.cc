@@ -1,4 +1,4 @@
-#include "reading/clean_reading.h"
+#include "check/clean_reading.h"
 
 void CleanReading::Feed(const char* begin, const char* end) {
   readings.See(begin, end);

@@ -1,4 +1,4 @@
-#include "reading/disabled_code_reading.h"
+#include "check/disabled_code_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#ifndef UNNEST_TESTS_SUPPORT_REWRITE_CHECK_MODEL_H_
-#define UNNEST_TESTS_SUPPORT_REWRITE_CHECK_MODEL_H_
+#ifndef UNNEST_TESTS_SUPPORT_CHECK_MODEL_H_
+#define UNNEST_TESTS_SUPPORT_CHECK_MODEL_H_
 
 // For tests: the checks of a rewrite in their plainest form, on whole texts
-// held in memory, to hold RewriteCheck and NestingCheck against. The filter
+// held in memory, to hold FilterRewriteCheck and NestingRewriteCheck against. The filter
 // runs byte by byte; both texts, as they stand and rewritten, are read
 // whole by the plain reading (reading_model.h), and what the rules ask is
 // looked up in its lists.
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "filter/comment_nesting_filter.h"
-#include "reading/comment_comparison.h"
+#include "check/comment_comparison.h"
 #include "tests/support/disabled_code_model.h"
 #include "tests/support/reading_model.h"
 
-namespace rewrite_check_model {
+namespace check_model {
 
 using reading_model::Comment;
 using reading_model::EncodingOf;
@@ -292,6 +292,6 @@ inline CheckResult CheckNesting(const std::string& text) {
                       nesting.comments);
 }
 
-}  // namespace rewrite_check_model
+}  // namespace check_model
 
-#endif  // UNNEST_TESTS_SUPPORT_REWRITE_CHECK_MODEL_H_
+#endif  // UNNEST_TESTS_SUPPORT_CHECK_MODEL_H_
