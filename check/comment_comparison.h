@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "check/check_result.h"
-#include "reading/compiler_comment_reader.h"
 #include "check/disabled_code_reading.h"
 #include "check/lockstep_reading.h"
+#include "reading/compiler_comment_reader.h"
 
 // Decides whether a rewrite of a text may be written, by reading both the
 // rewritten text and the text as it stands as a C compiler does

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "filter/comment_nesting_filter.h"
 #include "check/comment_comparison.h"
+#include "filter/comment_nesting_filter.h"
 #include "reading/either_encoding.h"
 
 // Decides, before anything is written, whether the filter's rewrite of a

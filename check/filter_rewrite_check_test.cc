@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "tests/support/random_c_text.h"
 #include "tests/support/check_model.h"
+#include "tests/support/random_c_text.h"
 
 namespace {
 

@@ -22,20 +22,23 @@ CheckResult NestingRewriteCheck::Finish() {
   return comparison.Finding();
 }
 
-void NestingRewriteCheck::Walk::CommentOpened(std::uint64_t open, std::uint64_t star) {
+void NestingRewriteCheck::Walk::CommentOpened(std::uint64_t open,
+                                              std::uint64_t star) {
   comparison->OuterOpened(At(star), open);
 }
 
-void NestingRewriteCheck::Walk::CommentClosed(std::uint64_t, std::uint64_t close) {
+void NestingRewriteCheck::Walk::CommentClosed(std::uint64_t,
+                                              std::uint64_t close) {
   comparison->OuterClosed(At(close));
 }
 
 void NestingRewriteCheck::Walk::InnerOpener(std::uint64_t, std::uint64_t star,
-                                     std::uint64_t) {
+                                            std::uint64_t) {
   Replace(star);
 }
 
-void NestingRewriteCheck::Walk::InnerCloser(std::uint64_t slash, std::uint64_t) {
+void NestingRewriteCheck::Walk::InnerCloser(std::uint64_t slash,
+                                            std::uint64_t) {
   Replace(slash);
 }
 

@@ -7,9 +7,10 @@
 #include "reading/compiler_comment_reader.h"
 
 // Decides whether the nesting reading's rewrite of a text (nesting_reading.h)
-// may be written, as FilterRewriteCheck does for the filter's: a C compiler reading
-// the rewritten text must open a comment at the opening '/' of each comment
-// in which the nesting reading replaced a byte, and close it at its closing
+// may be written, as FilterRewriteCheck does for the filter's: a C compiler
+// reading the rewritten text must open a comment at the opening '/' of each
+// comment in which the nesting reading replaced a byte, and close it at its
+// closing
 // '/', with the same rules for the text as it stands and for the rest of the
 // rewritten text (CommentComparison). The text's encoding is known by now,
 // from the pass before.

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "filter/comment_nesting_filter.h"
 #include "check/clean_reading.h"
-#include "reading/line_counter.h"
-#include "check/nesting_rewrite_check.h"
-#include "reading/nesting_reading.h"
 #include "check/filter_rewrite_check.h"
+#include "check/nesting_rewrite_check.h"
+#include "filter/comment_nesting_filter.h"
+#include "reading/line_counter.h"
+#include "reading/nesting_reading.h"
 #include "tool/file_text.h"
 #include "tool/platform.h"
 

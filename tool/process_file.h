@@ -19,7 +19,8 @@
 //   changed comment as meant, each ends where the file as it stands shows a
 //   closer of nothing or a cut-off literal, and the result reads clean, with
 //   no backslash that compilers read apart (FilterRewriteCheck);
-// - else the nesting reading's rewrite, checked the same way (NestingRewriteCheck);
+// - else the nesting reading's rewrite, checked the same way
+// (NestingRewriteCheck);
 //   a file in which it changes nothing is left alone;
 // - else nothing is written, and the refusal line names the line where the
 //   check fails, or, for a comment that never closes, the line of its

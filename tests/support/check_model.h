@@ -2,9 +2,9 @@
 #define UNNEST_TESTS_SUPPORT_CHECK_MODEL_H_
 
 // For tests: the checks of a rewrite in their plainest form, on whole texts
-// held in memory, to hold FilterRewriteCheck and NestingRewriteCheck against. The filter
-// runs byte by byte; both texts, as they stand and rewritten, are read
-// whole by the plain reading (reading_model.h), and what the rules ask is
+// held in memory, to hold FilterRewriteCheck and NestingRewriteCheck against.
+// The filter runs byte by byte; both texts, as they stand and rewritten, are
+// read whole by the plain reading (reading_model.h), and what the rules ask is
 // looked up in its lists.
 
 #include <algorithm>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "filter/comment_nesting_filter.h"
 #include "check/comment_comparison.h"
+#include "filter/comment_nesting_filter.h"
 #include "tests/support/disabled_code_model.h"
 #include "tests/support/reading_model.h"
 
