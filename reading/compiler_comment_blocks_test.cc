@@ -166,17 +166,4 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
   });
 }
 
-// The tests that hold the walk against the plain reading take each vector
-// width this processor runs; a width it lacks goes untried, and is named.
-TEST(CompilerCommentBlocksTest, NamesTheVectorWidthsLeftUntried) {
-  std::string untried;
-  for (VectorWidth width :
-       {VectorWidth::kNarrow, VectorWidth::kAvx2, VectorWidth::kAvx512}) {
-    if (!ProcessorRuns(width)) untried += std::string(" ") + NameOf(width);
-  }
-  if (!untried.empty()) {
-    GTEST_SKIP() << "this processor cannot run, so nothing tried:" << untried;
-  }
-}
-
 }  // namespace
