@@ -452,7 +452,8 @@ std::vector<std::string> FewerLines(const std::string& text) {
 }
 
 // Violations found on main before the rules of one pairing (issue 37):
-// each the smallest file that the cut-down gives, and why. Only these exact
+// each the smallest file that the cut-down gives, from the files of seeds
+// 37 (the test's) to 40, and why. Only these exact
 // files pass; take each off as it is fixed: one that no longer fails makes
 // EachKnownFailureStillFails fail.
 struct KnownFailure {
@@ -480,13 +481,20 @@ const char kDirectiveInsideComment[] =
     "it lies inside the comment: its <*/ is taken for a header name, and "
     "the written file does not compile";
 const char kBrokenElsewhere[] =
-    "one run is mended while another closes early (at *// or inside a raw "
-    "string): written, and the result still does not compile";
+    "one run is mended while another closes early (at *//, inside a string "
+    "or a raw string): written, and the result still does not compile";
 const char kRunClosedEarly[] =
     "the first run closes early at its own #define END */ and the tool "
     "mends the second: code the user disabled stays code, as g++ reads it "
     "in the file as it stands. Issue 37 accepts this on purpose and states "
     "it as a limit; once the README does, mark such files as that limit";
+const char kStrayAboveRunClosesEarly[] =
+    "a stray opener above, and a run whose own text closes early (a "
+    "comment /* #define END */ in it): the nest balances as if the region "
+    "began at the stray opener, and the working code between is swallowed. "
+    "Issue 37 finds no rule that tells this from a region that began there "
+    "and states it as a limit, shown by the summary's line spans; once the "
+    "README does, mark such files as that limit";
 const char kByteRuleSilences[] =
     "a file broken by a */ that the disabled code holds, whose nesting finds "
     "nothing to mend, gets no line where the byte rule would change a /* "
@@ -523,6 +531,25 @@ const std::vector<KnownFailure> kKnownFailures = {
      "#endif */\n"},
     {kIfZeroApostrophe, kCompiledButTouched,
      "/* see /* below */\n"
+     "#if 0\n"
+     "it's */ gone\n"
+     "#endif\n"},
+    {kIfZeroApostrophe, kCompiledButTouched,
+     "#if 0\n"
+     "it's */ gone\n"
+     "#endif\n"
+     "/*\n"
+     "/*\n"
+     "int e1; // the old path ends here */\n"},
+    {kIfZeroApostrophe, kCompiledButTouched,
+     "#if 0\n"
+     "it's */ gone\n"
+     "#endif\n"
+     "/*\n"
+     "int c1; // f(); /* x */\n"},
+    {kIfZeroApostrophe, kCompiledButTouched,
+     "/*\n"
+     "int c0; // f(); /* x */\n"
      "#if 0\n"
      "it's */ gone\n"
      "#endif\n"},
@@ -567,6 +594,33 @@ const std::vector<KnownFailure> kKnownFailures = {
      "/* see /* below */\n"
      "int u0;\n"
      "\n"},
+    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
+     "/*\n"
+     "/*\n"
+     "int a0 = 2 *// note\n"
+     " 3;\n"
+     "*/\n"
+     "int a1 = 2 *// note\n"
+     " 3;\n"
+     "/* see /* below */\n"
+     "int u2;\n"
+     "*/\n",
+     "\n"
+     "\n"},
+    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
+     "/* see /* below */\n"
+     "int u0;\n"
+     "/*\n"
+     "int a1 = 2 *// note\n"
+     " 3;\n"
+     "/*\n"
+     "int c2; // f(); /* x */\n"
+     "*/\n"
+     "*/\n",
+     "/* see /* below */\n"
+     "int u0;\n"
+     "\n"
+     "\n"},
     {kElseOfIfOne, kWrittenReadsOtherwise,
      "/* see /* below */\n"
      "int u0;\n"
@@ -600,6 +654,27 @@ const std::vector<KnownFailure> kKnownFailures = {
      "/* see /* below */\n"
      "int u0;\n"
      "\n"},
+    {kElseOfIfOne, kWrittenReadsOtherwise,
+     "/* see /* below */\n"
+     "int u0;\n"
+     "const char *g1 = \"src/*.c\";\n"
+     "#if 0\n"
+     "it's */ gone\n"
+     "#endif\n"
+     "/*\n"
+     "#if 1\n"
+     "int w3;\n"
+     "#else\n"
+     "x */ y\n"
+     "#endif\n"
+     "*/\n",
+     "/* see /* below */\n"
+     "int u0;\n"
+     "const char *g1 = \"src/*.c\";\n"
+     "#if 0\n"
+     "it's */ gone\n"
+     "#endif\n"
+     "\n"},
     {kDirectiveInsideComment, kWrittenReadsOtherwise,
      "/* #include <*/x.h>\n"
      "/* see /* below */\n"
@@ -624,6 +699,64 @@ const std::vector<KnownFailure> kKnownFailures = {
      "*/\n",
      "\n"
      "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "const char *r0 = R\"(a */ b /* c)\";\n"
+     "*/\n"
+     "/*\n"
+     "int c1; // f(); /* x */\n"
+     "*/\n",
+     "\n"
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "const char *r0 = R\"(a */ b /* c)\";\n"
+     "/*\n"
+     "int c1; // f(); /* x */\n"
+     "*/\n"
+     "*/\n",
+     "\n"
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "int a0 = 2 *// note\n"
+     " 3;\n"
+     "/* see /* below */\n"
+     "int u1;\n"
+     "/*\n"
+     "int c2; // f(); /* x */\n"
+     "*/\n"
+     "*/\n",
+     "\n"
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "const char *s0 = \"*/\"; */\n"
+     "/*\n"
+     "int c1; // f(); /* x */\n"
+     "*/\n",
+     "\n"
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "const char *g0 = \"src/*.c\";\n"
+     "int a1 = 2 *// note\n"
+     " 3;\n"
+     "*/\n"
+     "/*\n"
+     "const char *s2 = \"*/\"; */\n",
+     "\n"
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "int c0; // f(); /* x */\n"
+     "*/\n"
+     "/*\n"
+     "int a1 = 2 *// note\n"
+     " 3;\n"
+     "int e2; // the old path ends here */ */\n",
+     "\n"
+     "\n"},
     {kRunClosedEarly, kWrittenReadsOtherwise,
      "/* #define END0 */\n"
      "int e1; // the old path ends here */ */\n"
@@ -631,6 +764,14 @@ const std::vector<KnownFailure> kKnownFailures = {
      "int c2; // f(); /* x */\n"
      "*/\n",
      "\n"
+     "\n"},
+    {kStrayAboveRunClosesEarly, kWrittenReadsOtherwise,
+     "/* see /* below */\n"
+     "int u0;\n"
+     "/* #define END1 */\n"
+     "*/\n",
+     "/* see /* below */\n"
+     "int u0;\n"
      "\n"},
     {kByteRuleSilences, kBrokenWithoutLine,
      "/*\n"
