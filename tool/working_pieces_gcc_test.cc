@@ -71,6 +71,12 @@ const char* const kPieces[] = {
     "struct S@ { int m; };  // a struct\n",
     "/* a plain note */\n",
     "/**\n * Doc @.\n */\nint doc@(void);\n",
+    "#if 0\nx */\n#elif 1\nint el@;\n#else\ny */\n#endif\n",
+    "#if __has_include(<*/x.h>)\nint hi@;\n#endif\n",
+    "int mc@ = '*/';\n",
+    "/* "
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe8\xaa\xac\xe6\x98\x8e "
+    "*/\nint j@;\n",
 };
 constexpr int kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -322,8 +328,10 @@ std::vector<Verdict> Judge(const std::vector<Case>& cases) {
 }
 
 // Smaller layouts to try: a piece taken out, a run taken away (its pieces
-// kept), an opener or closer on a line of its own, a piece as an earlier one.
-std::vector<Layout> Smaller(const Layout& layout) {
+// kept), an opener or closer on a line of its own, a piece as an earlier one
+// of those that may stand in.
+std::vector<Layout> Smaller(const Layout& layout,
+                            const std::vector<bool>& may_stand_in) {
   std::vector<Layout> out;
   const int n = static_cast<int>(layout.pieces.size());
   for (int k = 0; k < n; ++k) {
@@ -358,6 +366,7 @@ std::vector<Layout> Smaller(const Layout& layout) {
   // promise the same way cut down to the same file.
   for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
     for (int kind = 0; kind < layout.pieces[i]; ++kind) {
+      if (!may_stand_in[static_cast<std::size_t>(kind)]) continue;
       Layout smaller = layout;
       smaller.pieces[i] = kind;
       out.push_back(smaller);
@@ -466,6 +475,12 @@ const char kIfZeroApostrophe[] =
     "an apostrophe in an #if 0 group (it's */) is only a warning to g++, "
     "but once the file holds a /* that the tool would pair, it is taken "
     "for a literal cut off: a file that compiles gets a line";
+const char kElseAfterElifOne[] =
+    "a */ in the #else after an #elif 1, which g++ skips: the tool reads "
+    "that group as code, and a file that compiles gets a line";
+const char kHasInclude[] =
+    "__has_include(<*/x.h>) holds a header name, which the tool reads as "
+    "code: a file that compiles gets a line";
 const char kCloserOneNestDeeper[] =
     "a */ that the disabled code holds as text (*//, a // comment's */) "
     "balances an opener other than the region's (a stray /* above, or an "
@@ -552,6 +567,15 @@ const std::vector<KnownFailure> kKnownFailures = {
      "int c0; // f(); /* x */\n"
      "#if 0\n"
      "it's */ gone\n"
+     "#endif\n"},
+    {kElseAfterElifOne, kCompiledButTouched,
+     "#if 0\n"
+     "#elif 1\n"
+     "#else\n"
+     "y */\n"
+     "#endif\n"},
+    {kHasInclude, kCompiledButTouched,
+     "#if __has_include(<*/x.h>)\n"
      "#endif\n"},
     {kCloserOneNestDeeper, kWrittenReadsOtherwise,
      "/*\n"
@@ -757,6 +781,32 @@ const std::vector<KnownFailure> kKnownFailures = {
      "int e2; // the old path ends here */ */\n",
      "\n"
      "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "const char *r0 = R\"(a */ b /* c)\";\n"
+     "int c1; // f(); /* x */ */\n",
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "int c0; // f(); /* x */\n"
+     "*/\n"
+     "/*\n"
+     "const char *s1 = \"*/\"; */\n",
+     "\n"
+     "\n"},
+    {kBrokenElsewhere, kWrittenReadsOtherwise,
+     "/*\n"
+     "/*\n"
+     "int a0 = 2 *// note\n"
+     " 3;\n"
+     "//****************************\n"
+     "// Section 1\n"
+     "//****************************\n"
+     "*/\n"
+     "*/ #include <*/x.h>\n",
+     "\n"
+     "\n"
+     "#include <*/x.h>\n"},
     {kRunClosedEarly, kWrittenReadsOtherwise,
      "/* #define END0 */\n"
      "int e1; // the old path ends here */ */\n"
@@ -764,6 +814,14 @@ const std::vector<KnownFailure> kKnownFailures = {
      "int c2; // f(); /* x */\n"
      "*/\n",
      "\n"
+     "\n"},
+    {kRunClosedEarly, kWrittenReadsOtherwise,
+     "/* #define END0 */\n"
+     "int a1 = 2 *// note\n"
+     " 3;\n"
+     "/* see /* below */\n"
+     "int u2;\n"
+     "*/\n",
      "\n"},
     {kStrayAboveRunClosesEarly, kWrittenReadsOtherwise,
      "/* see /* below */\n"
@@ -901,10 +959,26 @@ TEST(WorkingPiecesGccTest, KeepsItsPromisesOnSeededFiles) {
       "%zu break a promise\n",
       cases.size(), compiled, written, told, failing.size());
 
+  // A piece that breaks a promise alone, or alone in a run, may not stand
+  // in for another: all files would cut down to it, whatever broke them.
+  std::vector<Case> alone;
+  for (int kind = 0; kind < kPieceCount; ++kind) {
+    alone.push_back(CaseOf({{kind}, {}}));
+    alone.push_back(CaseOf({{kind}, {{0, 1, kOpenerAlone, kCloserAlone}}}));
+  }
+  const std::vector<Verdict> alone_verdicts = Judge(alone);
+  std::vector<bool> may_stand_in;
+  for (std::size_t kind = 0; kind < kPieceCount; ++kind) {
+    may_stand_in.push_back(alone_verdicts[2 * kind].broken == kKept &&
+                           alone_verdicts[2 * kind + 1].broken == kKept);
+  }
+
   // Piece by piece, then, where the text alone decides, line by line.
   const std::vector<Layout> fewest_pieces = CutDown(
       failing, broken,
-      [](std::size_t, const Layout& layout) { return Smaller(layout); },
+      [&](std::size_t, const Layout& layout) {
+        return Smaller(layout, may_stand_in);
+      },
       CaseOf);
   std::vector<std::string> texts;
   for (const Layout& layout : fewest_pieces) texts.push_back(TextOf(layout));
