@@ -8,7 +8,8 @@
 // Each piece compiles at top level and holds an idiom that real code holds
 // and that a byte count of /* and */ gets wrong. Files are seeded, so a
 // violation is found again on every run; each one is cut down, piece by
-// piece, to the smallest file that still breaks the same promise.
+// piece, to the smallest file that still breaks the same promise. Those
+// that main shows today stand in kKnownFailures, each with its cause.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -223,7 +224,6 @@ struct Verdict {
   bool written = false;
   bool told = false;  // the tool printed a line of its own for it
   Broken broken = kKept;
-  std::string written_text;
 };
 
 struct Case {
@@ -289,8 +289,7 @@ std::vector<Verdict> Judge(const std::vector<Case>& cases) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string id = std::to_string(i);
     Verdict& v = verdicts[i];
-    v.written_text = ReadFileBytes(dir.PathOf("f" + id + ".cc"));
-    v.written = v.written_text != cases[i].text;
+    v.written = ReadFileBytes(dir.PathOf("f" + id + ".cc")) != cases[i].text;
     v.told = lines["f" + id + ".cc"] > 1;
     if (v.written) {
       WriteFileBytes(dir.PathOf("w" + id + ".cc"), cases[i].without);
