@@ -512,7 +512,8 @@ const char kStrayAboveRunClosesEarly[] =
 const char kByteRuleSilences[] =
     "a file broken by a */ that the disabled code holds, whose nesting finds "
     "nothing to mend, gets no line where the byte rule would change a /* "
-    "elsewhere (a glob in a string, a //**** banner, a raw string's /*)";
+    "elsewhere (a glob in a string, a //**** banner, a raw string's /*). "
+    "The README's rule 3 says so today; issue 37 gives it its line";
 const char kCutOffLiteralNoLine[] =
     "the region ends inside a string (\"*/\") and a string cut off follows: "
     "g++ rejects the file, yet the README today gives no line where a "
