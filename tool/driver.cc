@@ -1,6 +1,7 @@
 #include "tool/driver.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,32 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
   ReadAhead read_ahead(sources, read_ahead_ops);
   for (std::size_t i = 0; i < sources.Size(); ++i) {
     read_ahead.Reached(i);
-    const std::string shown = sources.ShownPath(i);
-    console.FileIndex(i + 1, shown.c_str());
-    if (sources.Unlisted(i)) {
-      console.OpenFailed(shown.c_str());
-    } else if (ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(), console,
-                           ops) == FileResult::kRewritten) {
-      rewritten.push_back(static_cast<std::uint32_t>(i));
+    // Memory that a file cannot have gets that file the unfinished line,
+    // after every line before it, and the run goes on.
+    std::string shown;
+    FileResult result = FileResult::kDone;
+    try {
+      shown = sources.ShownPath(i);
+      console.FileIndex(i + 1, shown.c_str());
+      Found found;
+      found.walked = sources.Walked(i);
+      found.listed_index = sources.ListedIndex(i);
+      if (sources.Unlisted(i)) {
+        console.OpenFailed(shown.c_str());
+      } else {
+        result = ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(),
+                             console, ops, found);
+      }
+    } catch (const std::bad_alloc&) {
+      console.Unfinished(shown.c_str());
+      console.Flush();
+    }
+    if (result == FileResult::kRewritten) {
+      try {
+        rewritten.push_back(static_cast<std::uint32_t>(i));
+      } catch (const std::bad_alloc&) {
+        // Rewritten all the same; only the summary cannot name it.
+      }
     }
   }
   read_ahead.Finish();  // no reader runs while the prompt waits

@@ -636,8 +636,12 @@ TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
   virtual_file = VirtualFile();
   virtual_file.texts = {{0, "/* /* */ */"}, {gap, "/* /* */ */"}};
   virtual_file.size = gap + 11;
-  const std::string path = dir.PathOf("huge.c");  // stands for it
+  // Stands for it, with its size: a file read past its size is not
+  // decided on.
+  const std::string path = dir.PathOf("huge.c");
   WriteFileBytes(path, "");
+  std::filesystem::resize_file(std::filesystem::u8path(path),
+                               virtual_file.size);
   EXPECT_EQ(ProcessFile(path.c_str(), console, kVirtualOps),
             FileResult::kRewritten);
   EXPECT_EQ(virtual_file.texts[0], "/* /  *  */");
