@@ -3,7 +3,9 @@
 
 #include "tool/platform-posix.h"
 
-bool OnPseudoFileSystem(int fd) {
+namespace {
+
+bool OfPseudoKind(int fd) {
   struct statfs system;
   if (fstatfs(fd, &system) != 0) return false;
   // Spelled out where an older linux/magic.h lacks the name.
@@ -26,4 +28,21 @@ bool OnPseudoFileSystem(int fd) {
     if (kind == pseudo) return true;
   }
   return false;
+}
+
+}  // namespace
+
+// Asked once a device: the files of a tree mostly share one, and a file
+// system's statfs may sum counters over every processor. A device number
+// names one file system while it is mounted.
+bool OnPseudoFileSystem(int fd, dev_t device) {
+  static bool asked = false;
+  static dev_t last_device;
+  static bool last_answer;
+  if (!asked || device != last_device) {
+    last_answer = OfPseudoKind(fd);
+    last_device = device;
+    asked = true;
+  }
+  return last_answer;
 }

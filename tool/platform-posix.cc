@@ -25,7 +25,7 @@ std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
   if (fd < 0) return nullptr;
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      OnPseudoFileSystem(fd)) {
+      OnPseudoFileSystem(fd, status.st_dev)) {
     close(fd);
     return nullptr;
   }
