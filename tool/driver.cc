@@ -1,6 +1,7 @@
 #include "tool/driver.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -41,8 +42,26 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
             const ReadAheadOps& read_ahead_ops) {
   console.Banner();
   ReadAhead look_up(argument_count, arguments, read_ahead_ops);
-  const SourceList sources(argument_count, arguments, folder_ops);
+  std::unique_ptr<const SourceList> list;
+  try {
+    list.reset(new SourceList(argument_count, arguments, folder_ops));
+  } catch (const std::bad_alloc&) {
+  }
   look_up.Finish();
+  if (!list) {
+    // Not even the list could have its memory: each argument is named with
+    // the open-failure line, and nothing is opened.
+    console.FileCount(static_cast<std::uint64_t>(argument_count));
+    for (int i = 0; i < argument_count; ++i) {
+      console.FileIndex(static_cast<std::uint64_t>(i) + 1, arguments[i]);
+      console.OpenFailed(arguments[i]);
+    }
+    console.Prompt();
+    console.Flush();
+    std::fgetc(in);
+    return 0;
+  }
+  const SourceList& sources = *list;
   console.FileCount(sources.Size());
   std::vector<std::uint32_t> rewritten;  // indices in the list
   ReadAhead read_ahead(sources, read_ahead_ops);

@@ -41,6 +41,8 @@ SourceList::SourceList(int argument_count, const char* const* arguments,
       // stands for itself, unlisted, in the room its sources took.
       const std::size_t paths_before = paths.size();
       const std::size_t names_before = below_names.size();
+      // Room for that path, before any of the folder's is made.
+      if (paths.capacity() == paths.size()) paths.reserve(2 * paths.size() + 1);
       try {
         AddFolder(i, listed_as, ops);
       } catch (const std::bad_alloc&) {

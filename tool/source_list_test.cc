@@ -360,6 +360,46 @@ TEST_F(FolderRunTest, AFileThatCannotHaveItsMemoryIsUnfinishedAndTheRunGoesOn) {
   throw_at_read = throw_at_replace = -1;
 }
 
+// Lists as the platform does, but for one folder, whose listing's memory,
+// or that of the list of a folder argument's sources, runs out.
+std::string out_of_memory_at;
+bool ListOutOfMemory(const std::string& folder,
+                     std::vector<FolderEntry>* entries) {
+  const bool listed = RealFolderOps().list(folder, entries);
+  const std::string& name = out_of_memory_at;
+  if (folder.size() >= name.size() &&
+      folder.compare(folder.size() - name.size(), name.size(), name) == 0) {
+    throw std::bad_alloc();
+  }
+  return listed;
+}
+bool IsFolderOutOfMemory(const char*, std::string*) { throw std::bad_alloc(); }
+
+// A folder argument whose list of sources cannot have its memory stands
+// for itself with the open-failure line, and the other arguments go on;
+// where not even the list of arguments can, each argument is named with
+// that line, and nothing is opened.
+TEST_F(FolderRunTest, AListThatCannotHaveItsMemoryGivesTheOpenFailureLine) {
+  File("src/a.c");
+  File("src/sub/b.c");
+  File("other/c.c");
+  out_of_memory_at = "sub";
+  const FolderOps failing = {RealFolderOps().is_folder, ListOutOfMemory};
+  const std::string c = Shown("other/c.c");
+  EXPECT_EQ(Run({"src", "other"}, failing),
+            Printed(Index(1, "T/src") + OpenFailed("T/src") + Index(2, c), 2,
+                    Summary({c}, {OpenFailed("T/src")})));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kNest);
+  EXPECT_EQ(ReadFileBytes(Path("other/c.c")), kMended);
+
+  const FolderOps none = {IsFolderOutOfMemory, RealFolderOps().list};
+  EXPECT_EQ(Run({"src", "src/a.c"}, none),
+            Printed(Index(1, "T/src") + OpenFailed("T/src") +
+                        Index(2, "T/src/a.c") + OpenFailed("T/src/a.c"),
+                    2));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kNest);
+}
+
 // Lists as the platform does, except that the folders named fail.
 std::vector<std::string> failing_folders;
 bool ListFailing(const std::string& folder, std::vector<FolderEntry>* entries) {
