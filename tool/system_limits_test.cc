@@ -55,9 +55,9 @@ const char kMended[] = "/* a /  b *  c */\n";
 // rewritten and named among the files rewritten, or left exactly as it was
 // with a line that names it or its folder.
 TEST(SystemLimitsTest, AnAddressSpaceTooSmallNeverAbortsTheRun) {
-  if (getenv("UNNEST_SKIP_MEMORY_CHECK") != nullptr) {
-    GTEST_SKIP() << "the sanitizers take address space of their own";
-  }
+#ifdef UNNEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+#endif
   TemporaryDirectory dir;
   const std::string tree = dir.PathOf("tree"), out = dir.PathOf("out");
   std::vector<std::string> nests;
