@@ -112,13 +112,17 @@ check "long.c opened as \\\\?\\" \
 # without a word, alone or in a folder; one with a nest says it could not
 # be opened and stays as it was. Wine run by root writes a file whatever
 # its attributes, as root does, so there the check runs as an unprivileged
-# user with a Wine prefix of its own.
+# user with a Wine prefix of its own, and a copy of the exe in a folder of
+# its own: the checkout may lie where only root may enter.
 as_user=()
+user_run=("${run[@]}")
 if [[ $(id -u) -eq 0 ]]; then
   chmod a+x "$work"  # mktemp made it for its owner alone
   user_home=$work/unprivileged
   mkdir -p "$user_home"
-  chown 65534:65534 "$user_home"
+  cp "$tool" "$user_home/unnest.exe"
+  chown -R 65534:65534 "$user_home"
+  user_run=("${wine_only[@]}" "$user_home/unnest.exe")
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
            env HOME="$user_home" WINEPREFIX="$user_home/wine")
   "${as_user[@]}" "${wine_only[@]}" wineboot --init < /dev/null > /dev/null 2>&1
@@ -137,8 +141,8 @@ done
   for f in clean.c nest.c 'folder\clean.c' 'folder\nest.c'; do
     "${as_user[@]}" "${wine_only[@]}" attrib +r "$f" > /dev/null 2>&1
   done
-  "${as_user[@]}" "${run[@]}" clean.c nest.c < /dev/null > alone.out
-  "${as_user[@]}" "${run[@]}" folder < /dev/null > folder.out)
+  "${as_user[@]}" "${user_run[@]}" clean.c nest.c < /dev/null > alone.out
+  "${as_user[@]}" "${user_run[@]}" folder < /dev/null > folder.out)
 {
   sjis $'Ｃ言語コメントのゾペリム！\r\n2個のファイルを処理します\r\n'
   sjis $'1個目ファイル clean.c を処理してます。\r\n'

@@ -5,6 +5,26 @@
 
 namespace {
 
+// Hands a path to write(bytes, size, is_path) with each control character
+// (a byte below 0x20, and 0x7F) shown in caret notation: a line end as ^J,
+// a tab as ^I, an escape as ^[, 0x7F as ^?. So no name can end a line, or
+// move the cursor, and no file's name can forge a line of the run. Caret
+// notation, since '\\' is the separator on Windows.
+template <typename Write>
+void WriteShownPath(const char* path, Write write) {
+  const char* run = path;
+  const char* p = path;
+  for (; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    if (p != run) write(run, static_cast<std::size_t>(p - run), true);
+    const char caret[2] = {'^', static_cast<char>(byte ^ 0x40)};
+    write(caret, sizeof caret, false);
+    run = p + 1;
+  }
+  if (p != run) write(run, static_cast<std::size_t>(p - run), true);
+}
+
 // Expands "%d" and "%s" in text, handing each run of bytes to write(bytes,
 // size, is_path) in order.
 template <typename Write>
@@ -26,7 +46,7 @@ void Expand(const char* text, std::uint64_t number, const char* path,
     if (p[1] == 'd') {
       write(first, digit_count, false);
     } else {
-      write(path, std::strlen(path), true);
+      WriteShownPath(path, write);
     }
     ++p;
     run = p + 1;
@@ -43,7 +63,7 @@ void Console::Print(Message message, std::uint64_t number, const char* path) {
       Expand(text.shift_jis, number, path,
              [this](const char* bytes, std::size_t size, bool is_path) {
                if (is_path) {
-                 WritePathAsShiftJis(out, bytes);
+                 WritePathAsShiftJis(out, bytes, size);
                } else {
                  std::fwrite(bytes, 1, size, out);
                }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "tool/messages.h"
@@ -72,9 +73,14 @@ class Console {
 
  private:
   void Print(Message message, std::uint64_t number, const char* path);
+  // The line is printed whatever memory is left; only the summary may then
+  // miss it.
   void PrintFileLine(Message message, std::uint64_t number, const char* path) {
-    file_lines.push_back({current_file, number, message});
     Print(message, number, path);
+    try {
+      file_lines.push_back({current_file, number, message});
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   std::FILE* out;

@@ -1,6 +1,8 @@
 #include "tool/driver.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,20 +42,57 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
             const ReadAheadOps& read_ahead_ops) {
   console.Banner();
   ReadAhead look_up(argument_count, arguments, read_ahead_ops);
-  const SourceList sources(argument_count, arguments, folder_ops);
+  std::unique_ptr<const SourceList> list;
+  try {
+    list.reset(new SourceList(argument_count, arguments, folder_ops));
+  } catch (const std::bad_alloc&) {
+  }
   look_up.Finish();
+  if (!list) {
+    // Not even the list could have its memory: each argument is named with
+    // the open-failure line, and nothing is opened.
+    console.FileCount(static_cast<std::uint64_t>(argument_count));
+    for (int i = 0; i < argument_count; ++i) {
+      console.FileIndex(static_cast<std::uint64_t>(i) + 1, arguments[i]);
+      console.OpenFailed(arguments[i]);
+    }
+    console.Prompt();
+    console.Flush();
+    std::fgetc(in);
+    return 0;
+  }
+  const SourceList& sources = *list;
   console.FileCount(sources.Size());
   std::vector<std::uint32_t> rewritten;  // indices in the list
   ReadAhead read_ahead(sources, read_ahead_ops);
   for (std::size_t i = 0; i < sources.Size(); ++i) {
     read_ahead.Reached(i);
-    const std::string shown = sources.ShownPath(i);
-    console.FileIndex(i + 1, shown.c_str());
-    if (sources.Unlisted(i)) {
-      console.OpenFailed(shown.c_str());
-    } else if (ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(), console,
-                           ops) == FileResult::kRewritten) {
-      rewritten.push_back(static_cast<std::uint32_t>(i));
+    // Memory that a file cannot have gets that file the unfinished line,
+    // after every line before it, and the run goes on.
+    std::string shown;
+    FileResult result = FileResult::kDone;
+    try {
+      shown = sources.ShownPath(i);
+      console.FileIndex(i + 1, shown.c_str());
+      Found found;
+      found.walked = sources.Walked(i);
+      found.listed_index = sources.ListedIndex(i);
+      if (sources.Unlisted(i)) {
+        console.OpenFailed(shown.c_str());
+      } else {
+        result = ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(),
+                             console, ops, found);
+      }
+    } catch (const std::bad_alloc&) {
+      console.Unfinished(shown.c_str());
+      console.Flush();
+    }
+    if (result == FileResult::kRewritten) {
+      try {
+        rewritten.push_back(static_cast<std::uint32_t>(i));
+      } catch (const std::bad_alloc&) {
+        // Rewritten all the same; only the summary cannot name it.
+      }
     }
   }
   read_ahead.Finish();  // no reader runs while the prompt waits

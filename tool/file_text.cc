@@ -17,6 +17,7 @@ bool FileText::Next(std::size_t* size) {
   // A short read without an error is the end of the file.
   at_end = read < kChunkSize;
   file_position += read;
+  if (file_position > furthest) furthest = file_position;
   if (record != nullptr || expect != nullptr) {
     const std::uint64_t hash = HashOfChunk(buffer, read);
     if (record != nullptr) record->push_back(hash);

@@ -59,6 +59,8 @@ class FileText {
   }
   // Where in the file the next chunk begins.
   std::uint64_t FilePosition() const { return file_position; }
+  // The furthest any read reached in the file, over every pass.
+  std::uint64_t Furthest() const { return furthest; }
 
  private:
   std::FILE* file;
@@ -68,6 +70,7 @@ class FileText {
   bool form_known = false;
   bool at_end = false;
   std::uint64_t file_position = 0;
+  std::uint64_t furthest = 0;
   ChunkHashes* record = nullptr;
   const ChunkHashes* expect = nullptr;
   std::size_t chunk = 0;  // read since the start

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "tool/folder.h"
 #include "tool/platform-win32.h"
@@ -28,7 +29,7 @@ struct WideEntry {
   EntryKind kind;
 };
 
-bool List(const std::string& folder, std::vector<FolderEntry>* entries) {
+bool ListOrThrow(const std::string& folder, std::vector<FolderEntry>* entries) {
   entries->clear();
   std::wstring pattern = Utf8ToUtf16(folder.data(), folder.size());
   if (!EndsInPathSeparator(folder)) pattern += L'\\';
@@ -42,14 +43,19 @@ bool List(const std::string& folder, std::vector<FolderEntry>* entries) {
     return GetLastError() == ERROR_FILE_NOT_FOUND;
   }
   std::vector<WideEntry> wide;
-  do {
-    EntryKind kind = EntryKind::kFile;
-    if (found.cFileName[0] == L'.' ||
-        !ListingTakes(found.dwFileAttributes, found.dwReserved0, &kind)) {
-      continue;
-    }
-    wide.push_back({found.cFileName, kind});
-  } while (FindNextFileW(search, &found));
+  try {
+    do {
+      EntryKind kind = EntryKind::kFile;
+      if (found.cFileName[0] == L'.' ||
+          !ListingTakes(found.dwFileAttributes, found.dwReserved0, &kind)) {
+        continue;
+      }
+      wide.push_back({found.cFileName, kind});
+    } while (FindNextFileW(search, &found));
+  } catch (...) {
+    FindClose(search);
+    throw;
+  }
   const bool listed = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
   if (!listed) return false;
@@ -62,6 +68,17 @@ bool List(const std::string& folder, std::vector<FolderEntry>* entries) {
     entries->push_back({Utf16ToUtf8(entry.name.c_str()), entry.kind});
   }
   return true;
+}
+
+// A folder whose listing cannot have its memory is one that cannot be
+// listed: it gets the open-failure line, and the run goes on.
+bool List(const std::string& folder, std::vector<FolderEntry>* entries) {
+  try {
+    return ListOrThrow(folder, entries);
+  } catch (const std::bad_alloc&) {
+    std::vector<FolderEntry>().swap(*entries);
+    return false;
+  }
 }
 
 }  // namespace

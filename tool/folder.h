@@ -1,6 +1,7 @@
 #ifndef UNNEST_TOOL_FOLDER_H_
 #define UNNEST_TOOL_FOLDER_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ enum class EntryKind {
 struct FolderEntry {
   std::string name;
   EntryKind kind;
+  // Which file the listing saw, where it tells (on POSIX the inode, where
+  // the folder's listing agrees with the files' own); 0 where it does not.
+  std::uint64_t index = 0;
 };
 
 // The folder calls the walk makes, gathered so that tests can make one fail.
@@ -30,7 +34,7 @@ struct FolderOps {
   // anything but a regular file or a folder, and on Windows an entry marked
   // hidden or system and a reparse point that stands for another name (a
   // junction, a mount point; ListingTakes). False, with entries left empty,
-  // when the folder cannot be listed.
+  // when the folder cannot be listed, also for want of memory.
   bool (*list)(const std::string& folder, std::vector<FolderEntry>* entries);
 };
 

@@ -1,3 +1,5 @@
+#include "tool/platform-posix.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,13 +17,15 @@
 namespace {
 
 std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
-                           FileStamp* stamp) {
+                           FileStamp* stamp, bool follow_links) {
   // Non-blocking, so that opening a FIFO cannot hang before it is turned
   // away; no controlling terminal is ever taken.
+  if (!follow_links) access |= O_NOFOLLOW;
   int fd = open(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      OnPseudoFileSystem(fd, status.st_dev)) {
     close(fd);
     return nullptr;
   }
@@ -52,12 +56,14 @@ std::FILE* OpenRegularFile(const char* path, int access, const char* mode,
 
 }  // namespace
 
-std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp) {
-  return OpenRegularFile(path, O_RDONLY, "rb", stamp);
+std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp,
+                                     bool follow_links) {
+  return OpenRegularFile(path, O_RDONLY, "rb", stamp, follow_links);
 }
 
-std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp) {
-  return OpenRegularFile(path, O_RDWR, "r+b", stamp);
+std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp,
+                                    bool follow_links) {
+  return OpenRegularFile(path, O_RDWR, "r+b", stamp, follow_links);
 }
 
 int SeekToOffset(std::FILE* file, std::uint64_t offset) {
@@ -131,8 +137,8 @@ ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {
   return encoding;
 }
 
-void WritePathAsShiftJis(std::FILE* out, const char* path) {
-  std::fputs(path, out);
+void WritePathAsShiftJis(std::FILE* out, const char* path, std::size_t size) {
+  std::fwrite(path, 1, size, out);
 }
 
 void WriteUtf16Console(std::FILE* out, const char* utf8, std::size_t size) {

@@ -86,21 +86,72 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
 
 namespace {
 
+// Whether the handle, opened as the reparse point itself where the path
+// names one, reaches what a folder listing takes (ListingTakes): no
+// reparse point that stands for another name.
+bool TakenAsListed(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag,
+                                    sizeof tag)) {
+    return false;
+  }
+  EntryKind kind;
+  return ListingTakes(tag.FileAttributes &
+                          ~(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                      tag.ReparseTag, &kind) &&
+         kind == EntryKind::kFile;
+}
+
+bool IsReparsePoint(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag,
+                                      sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a,
+              const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 std::FILE* OpenRegularFile(const char* path, DWORD access, DWORD sharing,
-                           int crt_flags, const char* mode, FileStamp* stamp) {
+                           int crt_flags, const char* mode, FileStamp* stamp,
+                           bool follow_links) {
   const std::wstring wide_path =
       ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
   if (wide_path.empty()) return nullptr;
-  HANDLE handle =
-      CreateFileW(wide_path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  auto open = [&](DWORD flags) {
+    return CreateFileW(wide_path.c_str(), access, sharing, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags,
+                       nullptr);
+  };
+  HANDLE handle = open(follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileType(handle) != FILE_TYPE_DISK ||
       !GetFileInformationByHandle(handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (!follow_links && !TakenAsListed(handle))) {
     CloseHandle(handle);
     return nullptr;
+  }
+  // Any other reparse point (a cloud placeholder, a deduplicated file) is
+  // read as the file it looks like: opened again as such, and only where
+  // that open reaches the same file.
+  if (!follow_links && IsReparsePoint(handle)) {
+    CloseHandle(handle);
+    handle = open(0);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION reached;
+    if (!GetFileInformationByHandle(handle, &reached) ||
+        !SameFile(reached, information) ||
+        (reached.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      CloseHandle(handle);
+      return nullptr;
+    }
+    information = reached;
   }
   if (stamp != nullptr) {
     auto joined = [](DWORD high, DWORD low) {
@@ -126,15 +177,17 @@ std::FILE* OpenRegularFile(const char* path, DWORD access, DWORD sharing,
 
 }  // namespace
 
-std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp) {
+std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp,
+                                     bool follow_links) {
   return OpenRegularFile(path, GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         _O_RDONLY, "rb", stamp);
+                         _O_RDONLY, "rb", stamp, follow_links);
 }
 
-std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp) {
+std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp,
+                                    bool follow_links) {
   return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                         _O_RDWR, "r+b", stamp);
+                         _O_RDWR, "r+b", stamp, follow_links);
 }
 
 // Windows sets no limit on the size of a file a process writes.
@@ -185,8 +238,8 @@ ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {
   return EncodingForConsole(is_console, GetConsoleOutputCP());
 }
 
-void WritePathAsShiftJis(std::FILE* out, const char* path) {
-  std::wstring wide = Utf8ToUtf16(path, std::strlen(path));
+void WritePathAsShiftJis(std::FILE* out, const char* path, std::size_t size) {
+  std::wstring wide = Utf8ToUtf16(path, size);
   std::string bytes = FromUtf16(kShiftJisCodePage, wide.data(), wide.size());
   std::fwrite(bytes.data(), 1, bytes.size(), out);
 }

@@ -30,14 +30,21 @@ struct FileStamp {
 // the open. Both return null when the path cannot be opened so, or when it
 // names anything but a regular file (a directory, a pipe, a device); such
 // paths are neither read nor written.
+// Without follow_links, a path whose last part is a symbolic link (on
+// Windows a reparse point that stands for another name, ListingTakes) does
+// not open. On Linux a file of a file system whose files are made as they
+// are read (/proc, /sys and the like) does not open either: a write there
+// sets something else than bytes.
 // - For reading alone; on Windows sharing reading, writing and deleting, so
 //   that reading keeps no other program from the file.
 std::FILE* OpenRegularFileForReading(const char* path,
-                                     FileStamp* stamp = nullptr);
+                                     FileStamp* stamp = nullptr,
+                                     bool follow_links = true);
 // - For reading and writing; on Windows sharing reading alone, so that no
 //   other program writes the file while this stream is open.
 std::FILE* OpenRegularFileForUpdate(const char* path,
-                                    FileStamp* stamp = nullptr);
+                                    FileStamp* stamp = nullptr,
+                                    bool follow_links = true);
 
 // Repositions a stream to an absolute 64-bit offset; 0 on success.
 int SeekToOffset(std::FILE* file, std::uint64_t offset);
@@ -86,9 +93,9 @@ enum class ConsoleEncoding {
 // Decides from what the stream is connected to and the user's settings.
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out);
 
-// Writes a path inside a Shift_JIS message: on POSIX its bytes, on Windows
-// converted to code page 932 as the system converts it.
-void WritePathAsShiftJis(std::FILE* out, const char* path);
+// Writes size bytes of a path inside a Shift_JIS message: on POSIX the
+// bytes, on Windows converted to code page 932 as the system converts them.
+void WritePathAsShiftJis(std::FILE* out, const char* path, std::size_t size);
 
 // Writes UTF-8 text to a Windows console as UTF-16, each "\n" as "\r\n".
 // Elsewhere it writes the bytes unchanged.

@@ -1,6 +1,7 @@
 #include "tool/process_file.h"
 
 #include <cstdint>
+#include <new>
 
 #include "check/clean_reading.h"
 #include "check/filter_rewrite_check.h"
@@ -131,7 +132,7 @@ bool RefuseWhatStillBreaks(FileText& text, const FirstChange& first,
 
 // Reads the file, pass by pass, until it is known what to do with it. False
 // when a read or a reposition failed.
-bool Decide(FileText& text, Decision* decision) {
+bool DecideOrThrow(FileText& text, Decision* decision) {
   // The filter alone, to its first change: a file it leaves as it is is
   // read once, here.
   FirstChange first;
@@ -171,6 +172,17 @@ bool Decide(FileText& text, Decision* decision) {
   if (!FeedWholeFile(text, search)) return false;
   decision->refusal.offset = search.Opener();
   return true;
+}
+
+// As DecideOrThrow; an allocation that fails (the hashes of a huge file, a
+// check's record of a deep nest) leaves the file undecided too, with the
+// unfinished line, and the run goes on.
+bool Decide(FileText& text, Decision* decision) {
+  try {
+    return DecideOrThrow(text, decision);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool CountLines(FileText& text, std::uint64_t offset, std::uint64_t* line) {
@@ -258,13 +270,19 @@ bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 }
 
 // Writes the rewrite the decision chose, held to the text its check read.
+// An allocation that fails stops the writes as a failed call does: what
+// was written stays, each replacement complete.
 bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
                   const Decision& decision, bool* wrote_any) {
-  if (decision.action == Decision::kWriteFilterRewrite) {
-    return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any);
+  try {
+    if (decision.action == Decision::kWriteFilterRewrite) {
+      return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any);
+    }
+    return WriteNestingRewrite(file, ops, text, decision.encoding,
+                               decision.checked, wrote_any);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return WriteNestingRewrite(file, ops, text, decision.encoding,
-                             decision.checked, wrote_any);
 }
 
 FileResult Finish(FileResult result, bool closed, const char* path,
@@ -304,14 +322,40 @@ bool Writes(const Decision& decision) {
          decision.action == Decision::kWriteNestingRewrite;
 }
 
+// Opens the file as the run found it: a file the walk found only where no
+// link stands in its place and, where the listing told which file it saw,
+// only that one. Null, as for any path that does not open, otherwise.
+std::FILE* OpenAsFound(const char* open_path, const Found& found,
+                       bool for_update, FileStamp* stamp) {
+  const bool follow = !found.walked;
+  std::FILE* file = for_update
+                        ? OpenRegularFileForUpdate(open_path, stamp, follow)
+                        : OpenRegularFileForReading(open_path, stamp, follow);
+  if (file != nullptr && found.listed_index != 0 &&
+      stamp->index != found.listed_index) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// A file whose reading showed more bytes than its size at the open is no
+// file to decide on: /proc and /sys files report a size of 0, or of a page,
+// and make their contents when read, and a write sets something else than
+// bytes. Nothing is decided on a file read so, whatever the reason.
+bool ReadPastItsSize(const FileText& text, const FileStamp& stamp) {
+  return text.Furthest() > stamp.size;
+}
+
 }  // namespace
 
 FileResult ProcessFile(const char* open_path, const char* path,
-                       Console& console, const StreamOps& ops) {
+                       Console& console, const StreamOps& ops,
+                       const Found& found) {
   // Read first: a file with nothing to write is never opened for update, so
   // a read-only one that needs nothing goes through without a word.
   FileStamp as_read;
-  std::FILE* file = OpenRegularFileForReading(open_path, &as_read);
+  std::FILE* file = OpenAsFound(open_path, found, false, &as_read);
   if (file == nullptr) {
     console.OpenFailed(path);
     return FileResult::kNotOpened;
@@ -327,6 +371,11 @@ FileResult ProcessFile(const char* open_path, const char* path,
   {
     FileText text(file, ops, buffer);
     const bool decided = Decide(text, &decision);
+    if (ReadPastItsSize(text, as_read)) {
+      ops.close(file);
+      console.OpenFailed(path);
+      return FileResult::kNotOpened;
+    }
     if (!decided || !Writes(decision)) {
       return EndUnwritten(file, text, decided, decision, path, console, ops);
     }
@@ -339,7 +388,7 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // what this stream reads, so where the open reaches another file, or one
   // changed since it was read, the file is decided again.
   FileStamp as_opened;
-  file = OpenRegularFileForUpdate(open_path, &as_opened);
+  file = OpenAsFound(open_path, found, true, &as_opened);
   if (file == nullptr) {
     console.OpenFailed(path);
     return FileResult::kNotOpened;
@@ -349,6 +398,11 @@ FileResult ProcessFile(const char* open_path, const char* path,
   if (as_opened != as_read) {
     decision = Decision();
     const bool decided = Decide(text, &decision);
+    if (ReadPastItsSize(text, as_opened)) {
+      ops.close(file);
+      console.OpenFailed(path);
+      return FileResult::kNotOpened;
+    }
     if (!decided || !Writes(decision)) {
       return EndUnwritten(file, text, decided, decision, path, console, ops);
     }

@@ -1,6 +1,8 @@
 #ifndef UNNEST_TOOL_PROCESS_FILE_H_
 #define UNNEST_TOOL_PROCESS_FILE_H_
 
+#include <cstdint>
+
 #include "tool/console.h"
 #include "tool/stream_ops.h"
 
@@ -52,11 +54,29 @@ enum class FileResult {
   kRefused,
 };
 
+// How the run found the file. A path the user named is opened as named,
+// through links. A file the folder walk found is never opened through a
+// link in its place (on Windows a reparse point that stands for another
+// name), and, where the listing told which file it saw (listed_index:
+// the inode; 0 where it told none), only as that file, so that a link put
+// in its place or in a folder's after the listing reaches nothing: such a
+// file gets the open-failure line.
+struct Found {
+  bool walked = false;
+  std::uint64_t listed_index = 0;
+};
+
 // The file is opened as open_path and named on the console as path. One
 // call at a time: every call reads through the same chunk buffer.
+//
+// A file whose reading shows more bytes than its size at the open (a /proc
+// or /sys file, which reports a size of 0) gets the open-failure line and
+// is left alone, as is a file on such a file system (the platform's open).
+// An allocation that fails while the file is decided or written gets the
+// unfinished line, as a failed read does.
 FileResult ProcessFile(const char* open_path, const char* path,
-                       Console& console,
-                       const StreamOps& ops = RealStreamOps());
+                       Console& console, const StreamOps& ops = RealStreamOps(),
+                       const Found& found = Found());
 inline FileResult ProcessFile(const char* path, Console& console,
                               const StreamOps& ops = RealStreamOps()) {
   return ProcessFile(path, path, console, ops);

@@ -187,6 +187,29 @@ TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
 
 #endif  // _WIN32
 
+#ifdef __linux__
+// Files of /proc and /sys are made as they are read, and a write sets
+// something else than bytes: named on the command line, each gets the
+// open-failure line and is left alone, whatever it reports as its size
+// (0 for /proc, a page for /sys).
+TEST_F(ProcessFileOpenTest, LeavesProcAndSysFilesAlone) {
+  for (const char* pseudo :
+       {"/proc/self/status", "/proc/self/cmdline", "/proc/sys/kernel/hostname",
+        "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(pseudo);
+    if (!fs::exists(pseudo)) continue;
+    probe = Probe();
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(pseudo, console, kProbeOps), FileResult::kNotOpened);
+    EXPECT_EQ(probe.reads, 0);
+    EXPECT_EQ(probe.writes, 0);
+    EXPECT_EQ(output.Bytes(),
+              Told([&](Console& told) { told.OpenFailed(pseudo); }));
+  }
+}
+#endif  // __linux__
+
 // Another program changes a file the tool has decided to rewrite: between
 // the two opens, before the write pass reads anything, or between two of
 // its chunks. The write pass writes only in chunks that read as the ones

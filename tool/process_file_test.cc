@@ -21,6 +21,7 @@
 #include "tests/support/random_c_text.h"
 #include "tests/support/stream_probe.h"
 #include "tests/support/test_files.h"
+#include "tests/support/told.h"
 #include "tests/support/utf16.h"
 #include "tool/driver.h"
 #include "tool/platform.h"
@@ -627,6 +628,41 @@ int VirtualClose(std::FILE* file) {
 const StreamOps kVirtualOps = {VirtualRead, VirtualFailed, VirtualSeek,
                                VirtualReplaceAt, VirtualClose};
 
+// A file whose reading shows more bytes than its size at the open, as a
+// /proc or /sys file does (a size of 0, contents made when read), is not
+// decided on: the open-failure line, and nothing written. Fewer bytes than
+// the size is a file cut short since, read as it stands.
+TEST_F(ProcessFileTest, DecidesNothingOnAFileThatReadsPastItsSize) {
+  const std::string nest = "/* a /* b */ c */\n";
+  const struct {
+    std::uint64_t size;  // as the file reports it
+    FileResult result;
+  } cases[] = {
+      {0, FileResult::kNotOpened},
+      {nest.size() - 1, FileResult::kNotOpened},
+      {nest.size(), FileResult::kRewritten},
+      {4096, FileResult::kRewritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    virtual_file = VirtualFile();
+    virtual_file.texts = {{0, nest}};
+    virtual_file.size = nest.size();
+    const std::string path = dir.PathOf("pseudo.c");  // stands for it
+    WriteFileBytes(path, std::string(static_cast<std::size_t>(c.size), 'x'));
+    CapturedOutput output;
+    Console told_here(output.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(path.c_str(), told_here, kVirtualOps), c.result);
+    EXPECT_EQ(virtual_file.replaced.empty(),
+              c.result == FileResult::kNotOpened);
+    EXPECT_EQ(output.Bytes(), Told([&](Console& told) {
+                if (c.result == FileResult::kNotOpened) {
+                  told.OpenFailed(path.c_str());
+                }
+              }));
+  }
+}
+
 // Offsets are 64-bit: nests past 4 GiB are found and written in place.
 // (UTF-16's file offsets past 4 GiB: utf16_units_test; a real file of this
 // size: .ci/large_file.sh.)
@@ -636,8 +672,12 @@ TEST_F(ProcessFileTest, RewritesPastFourGibibytes) {
   virtual_file = VirtualFile();
   virtual_file.texts = {{0, "/* /* */ */"}, {gap, "/* /* */ */"}};
   virtual_file.size = gap + 11;
-  const std::string path = dir.PathOf("huge.c");  // stands for it
+  // Stands for it, with its size: a file read past its size is not
+  // decided on.
+  const std::string path = dir.PathOf("huge.c");
   WriteFileBytes(path, "");
+  std::filesystem::resize_file(std::filesystem::u8path(path),
+                               virtual_file.size);
   EXPECT_EQ(ProcessFile(path.c_str(), console, kVirtualOps),
             FileResult::kRewritten);
   EXPECT_EQ(virtual_file.texts[0], "/* /  *  */");

@@ -55,7 +55,12 @@ void ReadAhead::Start() {
   // One reader to begin with: in a tree in the cache it is all there is,
   // since starting a thread costs more than it finds. Each file it meets
   // that is not in the cache starts another (Found).
-  threads.reset(new ReaderThreads(count, Run, Stop, this));
+  // Readers that cannot have their memory are simply not there.
+  try {
+    threads.reset(new ReaderThreads(count, Run, Stop, this));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   threads->Add();
 }
 

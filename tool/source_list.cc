@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -36,7 +37,19 @@ SourceList::SourceList(int argument_count, const char* const* arguments,
     std::string listed_as;
     if (ops.is_folder(given[i], &listed_as)) {
       folders.push_back({i, listed_as});
-      AddFolder(i, listed_as, ops);
+      // Where the list of the folder's sources cannot grow, the folder
+      // stands for itself, unlisted, in the room its sources took.
+      const std::size_t paths_before = paths.size();
+      const std::size_t names_before = below_names.size();
+      // Room for that path, before any of the folder's is made.
+      if (paths.capacity() == paths.size()) paths.reserve(2 * paths.size() + 1);
+      try {
+        AddFolder(i, listed_as, ops);
+      } catch (const std::bad_alloc&) {
+        paths.resize(paths_before);
+        below_names.resize(names_before);
+        AddPath(i, std::string(), true);
+      }
     } else {
       AddPath(i, std::string(), false);
     }
@@ -44,9 +57,10 @@ SourceList::SourceList(int argument_count, const char* const* arguments,
 }
 
 void SourceList::AddPath(std::uint32_t argument, const std::string& below,
-                         bool unlisted) {
+                         bool unlisted, std::uint64_t listed_index) {
   paths.push_back({below_names.size(), argument,
-                   static_cast<std::uint32_t>(below.size()), unlisted});
+                   static_cast<std::uint32_t>(below.size()), unlisted,
+                   listed_index});
   below_names += below;
 }
 
@@ -71,7 +85,11 @@ void SourceList::AddFolder(std::uint32_t argument, const std::string& root,
       AddPath(argument, below, true);
       return;
     }
-    levels.push_back({std::move(below), std::move(entries), 0});
+    try {
+      levels.push_back({below, std::move(entries), 0});
+    } catch (const std::bad_alloc&) {
+      AddPath(argument, below, true);
+    }
   };
   enter(std::string());
   while (!levels.empty()) {
@@ -88,7 +106,7 @@ void SourceList::AddFolder(std::uint32_t argument, const std::string& root,
     if (entry.kind == EntryKind::kFolder) {
       enter(std::move(below));
     } else if (IsSourceName(entry.name)) {
-      AddPath(argument, below, false);
+      AddPath(argument, below, false, entry.index);
     }
   }
 }

@@ -13,7 +13,9 @@
 // and C++ sources below it at every depth, depth first, each folder's
 // entries in the platform's order of names; every other argument stands for
 // itself, whatever its name. A folder that cannot be listed stands for
-// itself too, marked so, where its files would have stood.
+// itself too, marked so, where its files would have stood; so does a
+// folder whose listing, or the list of a folder argument's sources, cannot
+// have its memory.
 //
 // A source is a regular file whose name ends, in any case, in .c, .h, .cc,
 // .cpp, .cxx, .hh, .hpp, .hxx, .inl, .ipp or .tcc. What FolderOps never
@@ -37,6 +39,12 @@ class SourceList {
   std::string OpenPath(std::size_t index) const;
   // A folder that could not be listed.
   bool Unlisted(std::size_t index) const { return paths[index].unlisted; }
+  // A file found below a folder, not named by an argument.
+  bool Walked(std::size_t index) const { return paths[index].below_size != 0; }
+  // Which file the listing saw there (FolderEntry::index); 0 if untold.
+  std::uint64_t ListedIndex(std::size_t index) const {
+    return paths[index].listed_index;
+  }
   // Whether any argument named a folder, listed or not.
   bool HasFolder() const { return !folders.empty(); }
 
@@ -44,12 +52,13 @@ class SourceList {
   static bool IsSourceName(const std::string& name);
 
  private:
-  // 16 bytes a path on a 64-bit build, 12 on a 32-bit one.
+  // 24 bytes a path on a 64-bit build, 20 on a 32-bit one.
   struct Path {
     std::size_t below_begin;  // in below_names
     std::uint32_t argument;
     std::uint32_t below_size : 31;  // 0 for the argument itself
     std::uint32_t unlisted : 1;
+    std::uint64_t listed_index;
   };
   struct Folder {
     std::uint32_t argument;
@@ -58,7 +67,8 @@ class SourceList {
 
   void AddFolder(std::uint32_t argument, const std::string& listed_as,
                  const FolderOps& ops);
-  void AddPath(std::uint32_t argument, const std::string& below, bool unlisted);
+  void AddPath(std::uint32_t argument, const std::string& below, bool unlisted,
+               std::uint64_t listed_index = 0);
   // The listed form of a folder argument; null for any other argument.
   const std::string* ListedAs(std::uint32_t argument) const;
   std::string Join(const std::string& base, const Path& path) const;

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #endif
 
@@ -164,7 +171,234 @@ TEST_F(FolderRunTest, PassesOverEverythingButRegularFilesAndFolders) {
             Printed(Index(1, "T/src/a.c"), 1, Summary({"T/src/a.c"})));
 }
 
+// A name holding a control character (a line end, a tab, an escape, 0x7F)
+// is shown with each in caret notation, in its index line, in its lines of
+// its own and in the summary, so that no name forges a line of the run:
+// what the run prints has one line for each line it means.
+TEST_F(FolderRunTest, ShowsControlCharactersInNamesSoNoNameForgesALine) {
+  const struct {
+    std::string name, shown;
+  } names[] = {
+      {"a\nb.c", "a^Jb.c"},
+      {"tab\there.c", "tab^Ihere.c"},
+      {"esc\x1b[2J.c", "esc^[[2J.c"},
+      {"del\x7f.c", "del^?.c"},
+      {"cr\r.c", "cr^M.c"},
+      // A name that would forge the summary's count and a path under it.
+      {u8"x.c\n9個のファイルを書き換えました。\n  y.c",
+       u8"x.c^J9個のファイルを書き換えました。^J  y.c"},
+  };
+  std::vector<std::pair<std::string, std::string>> sorted;
+  for (const auto& n : names) {
+    File("src/mend/" + n.name);
+    File("src/refuse/" + n.name, kRefused);
+    sorted.push_back({n.name, n.shown});
+  }
+  std::sort(sorted.begin(), sorted.end());  // the walk's byte order
+  std::string lines;
+  std::vector<std::string> rewritten, to_check;
+  int index = 0;
+  for (const char* folder : {"mend/", "refuse/"}) {
+    for (const auto& [name, shown] : sorted) {
+      const std::string path = "T/src/" + std::string(folder) + shown;
+      lines += Index(++index, path);
+      if (folder[0] == 'm') {
+        rewritten.push_back(path);
+      } else {
+        lines += NeverCloses(path, 2);
+        to_check.push_back(NeverCloses(path, 2));
+      }
+    }
+  }
+  const std::string printed = Run({"src"});
+  EXPECT_EQ(printed, Printed(lines, index, Summary(rewritten, to_check)));
+  // Banner, count, an index line a file, a refusal and its repeat for half
+  // of them, the summary's two counts and a path for the other half.
+  const std::size_t files = 2 * std::size(names);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'),
+            static_cast<std::ptrdiff_t>(2 + files + files + 2 + files / 2));
+  for (const auto& n : names) {
+    EXPECT_EQ(ReadFileBytes(Path("src/mend/" + n.name)), kMended);
+    EXPECT_EQ(ReadFileBytes(Path("src/refuse/" + n.name)), kRefused);
+  }
+}
+
+// Lists as the platform does; then, once a folder of the given name is
+// listed, runs what the test put in place: between the listing and the
+// opens, as another program might.
+std::string change_after_listing_of;
+std::function<void()> change_after_listing;
+bool ListThenChange(const std::string& folder,
+                    std::vector<FolderEntry>* entries) {
+  const bool listed = RealFolderOps().list(folder, entries);
+  const std::string& name = change_after_listing_of;
+  if (folder.size() >= name.size() &&
+      folder.compare(folder.size() - name.size(), name.size(), name) == 0) {
+    change_after_listing();
+  }
+  return listed;
+}
+
+// A link put in the place of a listed file, or of a listed folder, after
+// the listing is not followed: that file gets the open-failure line, and
+// the file the link reaches, outside the tree, stays as it was. A file
+// replaced by another after the listing is not the one listed either.
+// Links the user named are followed (PassesOverLinksBelowTheArgument...).
+TEST_F(FolderRunTest, OpensNoLinkPutInAListedFilesPlaceAfterTheListing) {
+  const std::string outside = Path("outside/a.c");
+  const struct {
+    const char* name;
+    const char* listed;       // the path the run shows, below T/src
+    const char* last_folder;  // the change comes once it is listed
+    std::function<void()> change;
+  } cases[] = {
+      {"a link in a file's place", "a.c", "src",
+       [&] {
+         fs::remove(fs::u8path(Path("src/a.c")));
+         fs::create_symlink(fs::u8path(outside), fs::u8path(Path("src/a.c")));
+       }},
+      {"a link in a folder's place", "sub/a.c", "sub",
+       [&] {
+         fs::remove_all(fs::u8path(Path("src/sub")));
+         fs::create_directory_symlink(fs::u8path(Path("outside")),
+                                      fs::u8path(Path("src/sub")));
+       }},
+      {"another file moved into its place", "a.c", "src",
+       [&] {
+         File("other.c");
+         fs::rename(fs::u8path(Path("other.c")), fs::u8path(Path("src/a.c")));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fs::u8path(dir.PathOf("tree")));
+    File("outside/a.c");
+    File(std::string("src/") + c.listed);
+    File("src/z.c");
+    change_after_listing_of = c.last_folder;
+    change_after_listing = c.change;
+    const FolderOps changing = {RealFolderOps().is_folder, ListThenChange};
+    const std::string listed = Shown(std::string("src/") + c.listed);
+    const std::string z = Shown("src/z.c");
+    EXPECT_EQ(Run({"src"}, changing),
+              Printed(Index(1, listed) + OpenFailed(listed) + Index(2, z), 2,
+                      Summary({z}, {OpenFailed(listed)})));
+    EXPECT_EQ(ReadFileBytes(outside), kNest);
+    EXPECT_EQ(ReadFileBytes(Path("src/z.c")), kMended);
+  }
+  change_after_listing = nullptr;
+}
+
 #endif  // _WIN32
+
+#ifndef _WIN32
+std::ptrdiff_t OpenDescriptors() {
+  const fs::directory_iterator open("/dev/fd");
+  return std::distance(fs::begin(open), fs::end(open));
+}
+#endif
+
+// Stream calls that run out of memory at a chosen read or replacement, as
+// the checks' or the writes' allocations may.
+int throw_at_read = -1, throw_at_replace = -1;
+std::size_t ThrowingRead(char* buffer, std::size_t size, std::FILE* file) {
+  if (throw_at_read-- == 0) throw std::bad_alloc();
+  return RealStreamOps().read(buffer, size, file);
+}
+int ThrowingReplaceAt(std::FILE* file, std::uint64_t offset,
+                      unsigned char expected, unsigned char replacement) {
+  if (throw_at_replace-- == 0) throw std::bad_alloc();
+  return RealStreamOps().replace_at(file, offset, expected, replacement);
+}
+
+// Memory that a file cannot have, while it is decided or written, gets
+// that file the unfinished line; the replacements written before stay,
+// each complete, and the run goes on with the next file. The file's stream
+// is closed, and no interrupt stays held.
+TEST_F(FolderRunTest, AFileThatCannotHaveItsMemoryIsUnfinishedAndTheRunGoesOn) {
+  const StreamOps throwing = {ThrowingRead, RealStreamOps().failed,
+                              RealStreamOps().seek, ThrowingReplaceAt,
+                              RealStreamOps().close};
+  const std::string two_nests = std::string(kNest) + kNest;
+  std::string first_mended = two_nests;
+  first_mended.replace(0, sizeof kMended - 1, kMended);
+  const struct {
+    const char* name;
+    int read, replace;
+    std::string b_after;
+  } cases[] = {
+      // a.c takes three reads: to find its change, for its check and for
+      // its writes; b.c's second is its check's.
+      {"while b.c is decided", 4, -1, two_nests},
+      {"while b.c is written", -1, 4, first_mended},  // a.c has two
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    File("src/a.c");
+    File("src/b.c", two_nests);
+    File("src/c.c");
+    throw_at_read = c.read;
+    throw_at_replace = c.replace;
+    const std::string a = Shown("src/a.c"), b = Shown("src/b.c"),
+                      cc = Shown("src/c.c");
+#ifndef _WIN32
+    const std::ptrdiff_t open_before = OpenDescriptors();
+#endif
+    EXPECT_EQ(Run({"src"}, RealFolderOps(), throwing),
+              Printed(Index(1, a) + Index(2, b) + Unfinished(b) + Index(3, cc),
+                      3, Summary({a, cc}, {Unfinished(b)})));
+#ifndef _WIN32
+    EXPECT_EQ(OpenDescriptors(), open_before);
+    sigset_t blocked;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
+    EXPECT_FALSE(sigismember(&blocked, SIGTERM));
+#endif
+    EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kMended);
+    EXPECT_EQ(ReadFileBytes(Path("src/b.c")), c.b_after);
+    EXPECT_EQ(ReadFileBytes(Path("src/c.c")), kMended);
+  }
+  throw_at_read = throw_at_replace = -1;
+}
+
+// Lists as the platform does, but for one folder, whose listing's memory,
+// or that of the list of a folder argument's sources, runs out.
+std::string out_of_memory_at;
+bool ListOutOfMemory(const std::string& folder,
+                     std::vector<FolderEntry>* entries) {
+  const bool listed = RealFolderOps().list(folder, entries);
+  const std::string& name = out_of_memory_at;
+  if (folder.size() >= name.size() &&
+      folder.compare(folder.size() - name.size(), name.size(), name) == 0) {
+    throw std::bad_alloc();
+  }
+  return listed;
+}
+bool IsFolderOutOfMemory(const char*, std::string*) { throw std::bad_alloc(); }
+
+// A folder argument whose list of sources cannot have its memory stands
+// for itself with the open-failure line, and the other arguments go on;
+// where not even the list of arguments can, each argument is named with
+// that line, and nothing is opened.
+TEST_F(FolderRunTest, AListThatCannotHaveItsMemoryGivesTheOpenFailureLine) {
+  File("src/a.c");
+  File("src/sub/b.c");
+  File("other/c.c");
+  out_of_memory_at = "sub";
+  const FolderOps failing = {RealFolderOps().is_folder, ListOutOfMemory};
+  const std::string c = Shown("other/c.c");
+  EXPECT_EQ(Run({"src", "other"}, failing),
+            Printed(Index(1, "T/src") + OpenFailed("T/src") + Index(2, c), 2,
+                    Summary({c}, {OpenFailed("T/src")})));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kNest);
+  EXPECT_EQ(ReadFileBytes(Path("other/c.c")), kMended);
+
+  const FolderOps none = {IsFolderOutOfMemory, RealFolderOps().list};
+  EXPECT_EQ(Run({"src", "src/a.c"}, none),
+            Printed(Index(1, "T/src") + OpenFailed("T/src") +
+                        Index(2, "T/src/a.c") + OpenFailed("T/src/a.c"),
+                    2));
+  EXPECT_EQ(ReadFileBytes(Path("src/a.c")), kNest);
+}
 
 // Lists as the platform does, except that the folders named fail.
 std::vector<std::string> failing_folders;
