@@ -5,7 +5,8 @@
 // the search for the innermost opener; UTF-16 units narrowed to text. On
 // typical C text, on text dense with nests, on Shift_JIS text, where both
 // encodings' readings run, and on the banner style of vendor SDKs, uniform
-// and varied.
+// and varied; on C++ and kernel-style C, and the Linux sources where
+// bench/run.sh has unpacked them. The lines counted for a refused file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,10 +14,11 @@
 
 #include "bench/texts.h"
 #include "check/clean_reading.h"
-#include "reading/compiler_comment_reader.h"
-#include "check/nesting_rewrite_check.h"
-#include "reading/nesting_reading.h"
 #include "check/filter_rewrite_check.h"
+#include "check/nesting_rewrite_check.h"
+#include "reading/compiler_comment_reader.h"
+#include "reading/line_counter.h"
+#include "reading/nesting_reading.h"
 #include "reading/utf16_units.h"
 #include "tests/support/comment_closed_to.h"
 
@@ -226,7 +228,47 @@ void BM_InnermostOpenerBannerVaried(benchmark::State& state) {
   Innermost(state, Varied(state));
 }
 
+// C++ and kernel-style C, one text for each seed (the argument); the Linux
+// sources' kernel/ folder without and with the files that show the sign.
+void BM_ReadingCpp(benchmark::State& state) {
+  Reading(state, CppText(static_cast<unsigned>(state.range(0))));
+}
+void BM_CleanCpp(benchmark::State& state) {
+  Clean(state, CppText(static_cast<unsigned>(state.range(0))));
+}
+void BM_ReadingKernelStyle(benchmark::State& state) {
+  Reading(state, KernelStyleText(static_cast<unsigned>(state.range(0))));
+}
+void BM_CleanKernelStyle(benchmark::State& state) {
+  Clean(state, KernelStyleText(static_cast<unsigned>(state.range(0))));
+}
+void LinuxClean(benchmark::State& state, const char* list) {
+  const std::string& text = LinuxText(list);
+  if (text.empty()) {
+    state.SkipWithError("no list of Linux files: run bench/run.sh first");
+    return;
+  }
+  Clean(state, text);
+}
+void BM_CleanLinux(benchmark::State& state) {
+  LinuxClean(state, "kernel-files");
+}
+void BM_CleanLinuxWithSign(benchmark::State& state) {
+  LinuxClean(state, "kernel-sign-files");
+}
+// Lines counted to the end of the text, as for a refused file's line.
+void BM_CountLinesTypical(benchmark::State& state) {
+  const std::string& text = TypicalText();
+  for (auto _ : state) {
+    LineCounter counter;
+    counter.Feed(text.data(), text.data() + text.size());
+    benchmark::DoNotOptimize(counter.Line());
+  }
+  ReportMegabytesPerSecond(state, text.size());
+}
+
 BENCHMARK(BM_NarrowUtf16);
+BENCHMARK(BM_CountLinesTypical);
 BENCHMARK(BM_ReadingTypical);
 BENCHMARK(BM_ReadingDense);
 BENCHMARK(BM_ReadingByteByByteTypical);
@@ -254,6 +296,12 @@ BENCHMARK(BM_CheckBannerVaried)->DenseRange(1, kBannerSeeds);
 BENCHMARK(BM_NestingCheckBannerVaried)->DenseRange(1, kBannerSeeds);
 BENCHMARK(BM_NestingRewriteBannerVaried)->DenseRange(1, kBannerSeeds);
 BENCHMARK(BM_InnermostOpenerBannerVaried)->DenseRange(1, kBannerSeeds);
+BENCHMARK(BM_ReadingCpp)->DenseRange(1, kCodeSeeds);
+BENCHMARK(BM_CleanCpp)->DenseRange(1, kCodeSeeds);
+BENCHMARK(BM_ReadingKernelStyle)->DenseRange(1, kCodeSeeds);
+BENCHMARK(BM_CleanKernelStyle)->DenseRange(1, kCodeSeeds);
+BENCHMARK(BM_CleanLinux);
+BENCHMARK(BM_CleanLinuxWithSign);
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 #   bench/run.sh            every figure below
 #   RUNS=5 bench/run.sh     fewer runs of each
 #
-# (a) a ~1 GiB C file with nothing to rewrite, against wc -l;
+# (a) a ~1 GiB C file with nothing to rewrite, against wc -l, and the
+#     same with the Linux files that show the filter a "*/" outside every
+#     comment, which sends the whole text to the compiler's reading;
 # (b) every .c and .h of the Linux sources through xargs -0, against
 #     xargs -0 wc -l (Debian's linux-source package, installed and unpacked
 #     on first use; needs root);
@@ -29,9 +31,13 @@
 #     register writes, "//" after statements, names, numbers and line
 #     lengths of every kind); 2,000 varied files of 50 KB through xargs,
 #     against xargs wc -l;
-# (u) UTF-16 files: (a)'s text as a 1 GiB UTF-16 file, against wc -l, and
-#     its peak memory; a 256 MiB UTF-16 file with a nest in every KiB, in
-#     MB/s;
+# (k) 100 MB of C++ (templates, raw strings, // comments, digit separators)
+#     and of kernel-style C holding a "*/" in a string, from each seed of
+#     CODE_SEEDS (default 1 2 3; bench/code_style.h), both read whole by the
+#     compiler's reading, against wc -l;
+# (u) UTF-16 files: (a)'s text, whole files of it, as a 1 GiB UTF-16
+#     file, against wc -l, and its peak memory; a 256 MiB UTF-16 file with
+#     a nest in every KiB, in MB/s;
 # (h) nothing in the page cache, dropped before every run of either side
 #     (as root, where /proc/sys/vm/drop_caches may be written; elsewhere it
 #     says so and evicts each file's pages with posix_fadvise(DONTNEED),
@@ -91,7 +97,10 @@ compare() {
 nothing() { :; }
 
 # Real C text with nothing to rewrite: sources concatenated, leaving out
-# the files that the filter alone would change.
+# the files that the filter alone would change, and those in which it meets
+# the sign of a break (a "*/" outside every comment, or a comment left
+# open), which send the whole text to the compiler's reading; with
+# "with-sign", every file of the Linux sources that shows the sign is added.
 c_text_unit() {
   local dir=$root files=(tool/*.cc filter/*.cc reading/*.cc)
   if [[ -d $work/linux ]]; then
@@ -101,10 +110,23 @@ c_text_unit() {
     dir=/usr/include
     mapfile -t files < <(cd "$dir" && ls ./*.h)
   fi
-  local changed
-  changed=$(cd "$dir" && printf '%s\n' "${files[@]}" | "$filter_changes" 2> /dev/null)
-  (cd "$dir" && printf '%s\n' "${files[@]}" |
-    grep -vxF -e "${changed:-/nothing/}" | tr '\n' '\0' | xargs -0 cat)
+  local left_out
+  left_out=$(cd "$dir" && printf '%s\n' "${files[@]}" | "$filter_changes" 2> /dev/null
+    printf '%s\n' "${files[@]}" | "$filter_changes" --sign 2> /dev/null)
+  local kept
+  kept=$(printf '%s\n' "${files[@]}" | grep -vxF -e "${left_out:-/nothing/}"
+    if [[ ${1:-} == with-sign ]]; then (cd "$dir" && sign_files); fi)
+  # The same lists for the micro benchmarks (bench/texts.h).
+  if [[ $dir == "$work/linux" ]]; then
+    echo "$kept" > "$work/kernel${1:+-sign}-files"
+  fi
+  (cd "$dir" && echo "$kept" | tr '\n' '\0' | xargs -0 cat)
+}
+
+# The files of the Linux sources that show the filter the sign of a break.
+sign_files() {
+  [[ -f $work/files0 ]] || return 0
+  tr '\0' '\n' < "$work/files0" | "$filter_changes" --sign 2> /dev/null
 }
 
 # --- (b) first, since (a) takes its text from the same sources.
@@ -140,19 +162,34 @@ else
   echo "(b) skipped: no Linux sources (install linux-source as root)"
 fi
 
-# --- (a) one ~1 GiB C file with nothing to rewrite.
-big=$work/big.c
-if [[ ! -f $big ]]; then
-  c_text_unit > "$work/unit.c"
-  : > "$big.tmp"
-  while (($(stat -c %s "$big.tmp") < 1 << 30)); do cat "$work/unit.c" >> "$big.tmp"; done
-  "$tool" "$big.tmp" < /dev/null | iconv -f CP932 -t UTF-8 |
+# --- (a) one ~1 GiB C file with nothing to rewrite, read by the filter
+# alone; and the same with the files that show the sign, read whole by the
+# compiler's reading.
+big_file() {  # FILE [with-sign]
+  local file=$1
+  [[ -f $file ]] && return 0
+  c_text_unit "${2:-}" > "$work/unit.c"
+  : > "$file.tmp"
+  while (($(stat -c %s "$file.tmp") < 1 << 30)); do cat "$work/unit.c" >> "$file.tmp"; done
+  "$tool" "$file.tmp" < /dev/null | iconv -f CP932 -t UTF-8 |
     grep 'は書き換えませんでした' && echo "(a) the tool refused its own text"
-  mv "$big.tmp" "$big"
-fi
+  mv "$file.tmp" "$file"
+}
+big=$work/big.c
+big_file "$big"
 cat "$big" > /dev/null  # both read it from the page cache
 compare "(a) $(($(stat -c %s "$big") >> 20)) MiB C file, against wc -l" nothing -- \
   wc -l "$big" -- "$tool" "$big"
+signs=$( (cd "$work/linux" 2> /dev/null && sign_files) | wc -l)
+if ((signs > 0)); then
+  big_sign=$work/big-sign.c
+  big_file "$big_sign" with-sign
+  cat "$big_sign" > /dev/null
+  compare "(a) the same with the $signs files that show the sign, $(($(stat -c %s "$big_sign") >> 20)) MiB, against wc -l" nothing -- \
+    wc -l "$big_sign" -- "$tool" "$big_sign"
+else
+  echo "(a) no file shows the sign: no Linux sources (install linux-source as root)"
+fi
 
 # --- (c) 256 MiB with one nested comment in every KiB, rewritten each run.
 dense=$work/dense.c
@@ -351,11 +388,38 @@ compare "(g) 2,000 files of 50 KB in the varied banner style through xargs, agai
   in_banner_style_tree xargs -0 -a "$work/banner-files0" wc -l -- \
   in_banner_style_tree xargs -0 -a "$work/banner-files0" "$tool"
 
+# --- (k) dense text in two more styles (bench/code_style.h), 100 MB from
+# each seed of CODE_SEEDS (default 1 2 3), read whole by the compiler's
+# reading: C++, which the filter would change and which reads clean, and
+# kernel-style C, which the filter leaves but which holds a "*/" in a string.
+code_style=$root/build/bench/bench/code_style
+for style in cpp kernel; do
+  for seed in ${CODE_SEEDS:-1 2 3}; do
+    code_file=$work/$style-style-$seed.c
+    if [[ ! -f $code_file ]]; then
+      "$code_style" "$style" "$seed" 100000000 > "$work/code-style.tmp"
+      mv "$work/code-style.tmp" "$code_file"
+    fi
+    sum=$(md5sum < "$code_file")
+    "$tool" "$code_file" < /dev/null | iconv -f CP932 -t UTF-8 |
+      grep 'は書き換えませんでした' && echo "(k) WRONG RESULT: $code_file refused"
+    [[ $(md5sum < "$code_file") == "$sum" ]] || echo "(k) WRONG RESULT: $code_file changed"
+    cat "$code_file" > /dev/null
+    compare "(k) 100 MB of $style style, seed $seed, against wc -l" nothing -- \
+      wc -l "$code_file" -- "$tool" "$code_file"
+  done
+done
+
 # --- (u) UTF-16 files with a byte-order mark.
 big16=$work/big16.c
 if [[ ! -f $big16 ]]; then
-  # Every byte of (a)'s text as one unit: nothing to rewrite there either.
-  { printf '\xff\xfe'; head -c $((1 << 29)) "$big" | iconv -f LATIN1 -t UTF-16LE; } > "$big16.tmp"
+  # Every byte of (a)'s text as one unit, whole files of it to 512 MiB:
+  # nothing to rewrite there either, and no comment cut open at the end.
+  c_text_unit > "$work/unit16.c"
+  { printf '\xff\xfe'
+    for ((size = 0; size < 1 << 29; size += $(stat -c %s "$work/unit16.c"))); do
+      cat "$work/unit16.c"
+    done | iconv -f LATIN1 -t UTF-16LE; } > "$big16.tmp"
   mv "$big16.tmp" "$big16"
 fi
 cat "$big16" > /dev/null

@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "bench/banner_style.h"
+#include "bench/code_style.h"
 
 constexpr std::size_t kTextSize = 4 << 20;
 
@@ -84,6 +86,39 @@ inline const std::string& VariedBannerText(unsigned seed) {
   static std::string texts[kBannerSeeds + 1];
   std::string& text = texts[seed];
   if (text.empty()) text = banner_style::Varied(seed).Text(kTextSize);
+  return text;
+}
+
+// C++ and kernel-style C (bench/code_style.h), one text for each seed.
+constexpr unsigned kCodeSeeds = 3;  // seeds 1 to 3
+inline const std::string& CppText(unsigned seed) {
+  static std::string texts[kCodeSeeds + 1];
+  std::string& text = texts[seed];
+  if (text.empty()) text = code_style::Cpp(seed).Text(kTextSize);
+  return text;
+}
+inline const std::string& KernelStyleText(unsigned seed) {
+  static std::string texts[kCodeSeeds + 1];
+  std::string& text = texts[seed];
+  if (text.empty()) text = code_style::Kernel(seed).Text(kTextSize);
+  return text;
+}
+
+// The Linux sources' kernel/ folder as bench/run.sh unpacks it
+// ($BENCH_DIR/linux, default /tmp/unnest-bench/linux), the files listed in
+// $BENCH_DIR/kernel-files (one a line, written by run.sh) concatenated and
+// repeated; empty where run.sh has not made the list.
+inline const std::string& LinuxText(const char* list_name) {
+  static std::string texts[2];
+  std::string& text = texts[std::string(list_name) == "kernel-files" ? 0 : 1];
+  if (!text.empty()) return text;
+  const char* dir = std::getenv("BENCH_DIR");
+  const std::string work = dir != nullptr ? dir : "/tmp/unnest-bench";
+  std::ifstream list(work + "/" + list_name);
+  std::string unit, name;
+  while (std::getline(list, name)) unit += ReadFile(work + "/linux/" + name);
+  if (unit.empty()) return text;
+  while (text.size() < kTextSize) text += unit;
   return text;
 }
 

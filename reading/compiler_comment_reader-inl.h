@@ -404,8 +404,11 @@ inline void CompilerCommentReader::DirectiveCharacter(int c) {
 inline void CompilerCommentReader::EndDirectiveName() {
   directive = kNoDirective;
   if (directive_name_size > kMaxDirectiveName) return;  // none of ours
-  const DirectiveName name =
-      DirectiveNameOf(directive_name, directive_name_size);
+  TakeDirective(DirectiveNameOf(directive_name, directive_name_size));
+}
+
+inline void CompilerCommentReader::TakeDirective(DirectiveName name) {
+  directive = kNoDirective;
   switch (name) {
     case DirectiveName::kIf:
       directive = kIfCondition;
@@ -445,15 +448,15 @@ inline void CompilerCommentReader::TakeDirectiveName(const unsigned char* name,
                                                      bool blank_after) {
   line_start = false;
   after_star = false;
-  directive = kDirectiveName;
-  std::memcpy(directive_name, name, size);
-  directive_name_size = static_cast<std::uint8_t>(size);
   if (blank_after) {  // which ends the name and any word
     word = kNoWord;
     raw_prefix = kNoPrefix;
-    EndDirectiveName();
+    TakeDirective(DirectiveNameOf(reinterpret_cast<const char*>(name), size));
     return;
   }
+  directive = kDirectiveName;
+  std::memcpy(directive_name, name, size);
+  directive_name_size = static_cast<std::uint8_t>(size);
   word = kIdentifier;
   // Only "u" alone may yet begin a raw string's prefix.
   raw_prefix = size == 1 && name[0] == 'u' ? kPrefixSmallU : kNoPrefix;

@@ -263,6 +263,8 @@ class CompilerCommentReader {
   __attribute__((noinline)) bool SeeLine(int c);
   void DirectiveCharacter(int c);
   void EndDirectiveName();
+  // What the name, once it has ended, asks of the rest of its line.
+  void TakeDirective(DirectiveName name);
   // At a line end in code: a directive's line ends.
   void NewLine();
   void OpenGroup(Directive condition);

@@ -32,46 +32,110 @@ inline bool StarSlashIsTokensOn(DirectiveName name) {
          name != DirectiveName::kElif;
 }
 
-// The directive whose name is [name, name + size); few names to compare
-// for any one size, each in one go.
+namespace directive_names {
+
+// Up to 8 bytes of a name as one integer, its first byte the lowest: how
+// a name is compared, in one step for each name of its size.
+constexpr std::uint64_t Key(const char* name, std::size_t size) {
+  std::uint64_t key = 0;
+  for (std::size_t i = size; i-- > 0;) {
+    key = key << 8 | static_cast<unsigned char>(name[i]);
+  }
+  return key;
+}
+template <std::size_t kN>
+constexpr std::uint64_t Key(const char (&word)[kN]) {
+  return Key(word, kN - 1);
+}
+
+inline std::uint64_t Load4(const char* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  return word;
+}
+
+// The key of [name, name + size), 4 <= size <= 8, from two loads of four
+// bytes that overlap where size < 8: a byte in both stands at the same
+// place in each, so the OR keeps it.
+inline std::uint64_t KeyOf(const char* name, std::size_t size) {
+  return Load4(name) | Load4(name + size - 4) << (8 * (size - 4));
+}
+
+}  // namespace directive_names
+
+// The directive whose name is [name, name + size): its bytes read once into
+// an integer, which a switch on the size compares with the names of that
+// size.
 inline DirectiveName DirectiveNameOf(const char* name, std::size_t size) {
-  auto is = [&](const char* word) {
-    return std::memcmp(name, word, size) == 0;
-  };
+  using directive_names::Key;
+  using directive_names::KeyOf;
+  if (size == 2) {
+    return Key(name, 2) == Key("if") ? DirectiveName::kIf
+                                     : DirectiveName::kOther;
+  }
+  if (size == 12) {
+    return KeyOf(name, 8) == Key("include_") &&
+                   KeyOf(name + 4, 8) == Key("ude_next")
+               ? DirectiveName::kInclude
+               : DirectiveName::kOther;
+  }
+  if (size < 4 || size > 8) return DirectiveName::kOther;
+  const std::uint64_t key = KeyOf(name, size);
   switch (size) {
-    case 2:
-      if (is("if")) return DirectiveName::kIf;
-      break;
     case 4:
-      if (is("elif")) return DirectiveName::kElif;
-      if (is("else")) return DirectiveName::kElse;
-      if (is("sccs")) return DirectiveName::kTokens;
+      switch (key) {
+        case Key("elif"):
+          return DirectiveName::kElif;
+        case Key("else"):
+          return DirectiveName::kElse;
+        case Key("sccs"):
+          return DirectiveName::kTokens;
+      }
       break;
     case 5:
-      if (is("ifdef")) return DirectiveName::kIfdef;
-      if (is("endif")) return DirectiveName::kEndif;
-      if (is("undef") || is("error") || is("ident")) {
-        return DirectiveName::kTokens;
+      switch (key) {
+        case Key("ifdef"):
+          return DirectiveName::kIfdef;
+        case Key("endif"):
+          return DirectiveName::kEndif;
+        case Key("undef"):
+        case Key("error"):
+        case Key("ident"):
+          return DirectiveName::kTokens;
       }
       break;
     case 6:
-      if (is("define") || is("pragma") || is("assert")) {
-        return DirectiveName::kTokens;
+      switch (key) {
+        case Key("define"):
+        case Key("pragma"):
+        case Key("assert"):
+          return DirectiveName::kTokens;
+        case Key("ifndef"):
+          return DirectiveName::kIfdef;
+        case Key("import"):
+          return DirectiveName::kInclude;
       }
-      if (is("ifndef")) return DirectiveName::kIfdef;
-      if (is("import")) return DirectiveName::kInclude;
       break;
     case 7:
-      if (is("include")) return DirectiveName::kInclude;
-      if (is("warning")) return DirectiveName::kTokens;
-      if (is("elifdef")) return DirectiveName::kElifdef;
+      switch (key) {
+        case Key("include"):
+          return DirectiveName::kInclude;
+        case Key("warning"):
+          return DirectiveName::kTokens;
+        case Key("elifdef"):
+          return DirectiveName::kElifdef;
+      }
       break;
     case 8:
-      if (is("unassert")) return DirectiveName::kTokens;
-      if (is("elifndef")) return DirectiveName::kElifdef;
-      break;
-    case 12:
-      if (is("include_next")) return DirectiveName::kInclude;
+      switch (key) {
+        case Key("unassert"):
+          return DirectiveName::kTokens;
+        case Key("elifndef"):
+          return DirectiveName::kElifdef;
+      }
       break;
     default:
       break;
