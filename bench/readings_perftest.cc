@@ -13,10 +13,11 @@
 
 #include "bench/texts.h"
 #include "check/clean_reading.h"
-#include "reading/compiler_comment_reader.h"
-#include "check/nesting_rewrite_check.h"
-#include "reading/nesting_reading.h"
 #include "check/filter_rewrite_check.h"
+#include "check/nesting_rewrite_check.h"
+#include "reading/compiler_comment_blocks-inl.h"
+#include "reading/compiler_comment_reader.h"
+#include "reading/nesting_reading.h"
 #include "reading/utf16_units.h"
 #include "tests/support/comment_closed_to.h"
 
@@ -42,7 +43,8 @@ void Reading(benchmark::State& state, const std::string& text) {
     CompilerCommentReader reader(SourceEncoding::kUtf8);
     std::uint64_t comments = 0;
     CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
-    reader.Read(text.data(), text.data() + text.size(), 0, events);
+    reader.Read(text.data(), text.data() + text.size(), 0,
+                static_cast<TestEvents&>(events));
     benchmark::DoNotOptimize(comments);
   }
   ReportMegabytesPerSecond(state, text.size());

@@ -1,5 +1,9 @@
 #include "check/clean_reading.h"
 
+// The walk with SSE2; the wider ones in clean_reading-avx2.cc and
+// clean_reading-avx512.cc.
+#include "reading/compiler_comment_blocks-inl.h"
+
 void CleanReading::Feed(const char* begin, const char* end) {
   readings.See(begin, end);
   readings.ForEach([&](Reading& reading) {

@@ -45,6 +45,9 @@ class CleanReading {
 
  private:
   struct Reading : ReadingEvents {
+    // Every file the filter would change is read so, most of them only so.
+    static constexpr bool kEveryVectorWidth = true;
+
     Reading() : reader(SourceEncoding::kUtf8) {}
     void SetEncoding(SourceEncoding encoding) { reader.SetEncoding(encoding); }
     void StarSlashInCode(std::uint64_t slash) {

@@ -1,5 +1,8 @@
 #include "check/comment_comparison.h"
 
+// The walk of both readings, with SSE2 (nesting_rewrite_check.cc says why).
+#include "reading/compiler_comment_blocks-inl.h"
+
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;
   readings.SetEncoding(new_encoding);
@@ -23,7 +26,7 @@ void CommentComparison::StartChunk(const char* begin, const char* end,
 // --- The readings of both texts.
 
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
-  RewrittenEvents events(this);
+  EitherEvents events(this, false);
   auto on_text = [this](const char* from, const char* upto) {
     if (!explanations.empty()) ReadTextAsItStands(from, upto);
   };
@@ -32,7 +35,7 @@ void CommentComparison::ReadTo(const char* to, bool may_meet) {
   // and reads no further ahead: what the rewritten text's reading tells
   // is held against the text as it stands up to the same place.
   if (cut.on && readings.Apart()) {
-    OriginalEvents original_events(this);
+    EitherEvents original_events(this, true);
     while (cut.on && readings.OriginalTo() < to) {
       readings.ReadOriginalByte(original_events, on_text);
       SeeCutOff();
@@ -52,7 +55,7 @@ void CommentComparison::ReadTo(const char* to, bool may_meet) {
 }
 
 void CommentComparison::ReadOriginalTo(const char* to) {
-  OriginalEvents events(this);
+  EitherEvents events(this, true);
   auto on_text = [this](const char* from, const char* upto) {
     if (!explanations.empty()) ReadTextAsItStands(from, upto);
   };
@@ -184,8 +187,8 @@ void CommentComparison::OuterClosed(const char* slash) {
 void CommentComparison::TextEnded() {
   const std::uint64_t end = readings.OffsetOf(readings.ChunkEnd());
   const bool apart = readings.Apart();
-  RewrittenEvents rewritten_events(this);
-  OriginalEvents original_events(this);
+  EitherEvents rewritten_events(this, false);
+  EitherEvents original_events(this, true);
   readings.EndText(rewritten_events, original_events);
   if (apart) {
     CheckPendingStray();

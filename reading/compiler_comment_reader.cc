@@ -1,5 +1,8 @@
 #include "reading/compiler_comment_reader.h"
 
+// SeeLine() hands on to the lexer's rules.
+#include "reading/compiler_comment_reader-inl.h"
+
 #include <cstring>
 
 bool CompilerCommentReader::GroupsAlike(

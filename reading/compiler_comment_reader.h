@@ -7,18 +7,8 @@
 #include "reading/directive_names.h"
 #include "reading/raw_string_start.h"
 #include "reading/reading_events.h"
-
-// How the bytes of a source file form characters.
-enum class SourceEncoding {
-  kUtf8,      // byte by byte: every byte from 0x80 up is a letter
-  kShiftJis,  // a lead byte with its trail byte is one character
-};
-
-// Where a block comment ends.
-enum class CommentRule {
-  kFirstCloser,  // at the first "*/", as for a C compiler
-  kNesting,      // at the "*/" that matches its "/*", counting those inside
-};
+#include "reading/reading_options.h"
+#include "reading/vector_width.h"
 
 // Reads the block comments of a C text as GCC and MSVC do, chunk by chunk,
 // with the state carried across so that a splice, a Shift_JIS pair or a
@@ -83,7 +73,9 @@ class CompilerCommentReader {
 
   // Reads [begin, end), whose first byte stands at begin_offset in the text,
   // telling listener what it meets. It passes over the bytes that cannot
-  // change the reading, 64 at a time (compiler_comment_blocks-inl.h).
+  // change the reading, 64 at a time (compiler_comment_blocks-inl.h), with
+  // the widest vectors the processor has where the listener asks for them
+  // (ReadingEvents::kEveryVectorWidth), else with SSE2.
   template <typename Listener>
   void Read(const char* begin, const char* end, std::uint64_t begin_offset,
             Listener& listener);
@@ -175,7 +167,12 @@ class CompilerCommentReader {
   // below, which the plain form takes too.
   template <typename Listener, typename Classes>
   class BlockWalk;
-  template <typename Listener, typename Classes>
+  // Its entries, one for each vector width, each made where its -inl.h is
+  // included: with SSE2 (or a byte at a time) in
+  // compiler_comment_blocks-inl.h; with AVX2 and AVX-512BW in
+  // compiler_comment_blocks-avx2-inl.h and -avx512-inl.h, each built in a
+  // file of its own for that target alone.
+  template <typename Listener>
   void RunBlockWalk(const unsigned char* begin, const unsigned char* stop,
                     std::uint64_t base, Listener& listener);
   template <typename Listener>
@@ -413,8 +410,32 @@ class CompilerCommentReader {
   bool unmatched_conditional = false;  // an #elif, #else or #endif had no #if
 };
 
-// The lexer's rules, then the walk over blocks behind Read().
-#include "reading/compiler_comment_blocks-inl.h"
-#include "reading/compiler_comment_reader-inl.h"
+// The walks themselves, and the lexer's rules behind them and behind
+// ReadByteByByte() and EndText(), are in compiler_comment_blocks-inl.h and
+// compiler_comment_reader-inl.h, included only where a listener's walks are
+// made: every other file that reads parses none of them.
+template <typename Listener>
+void CompilerCommentReader::Read(const char* begin, const char* end,
+                                 std::uint64_t begin_offset,
+                                 Listener& listener) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
+  const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
+  const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
+#if defined(UNNEST_WIDE_VECTORS)
+  if constexpr (Listener::kEveryVectorWidth) {
+    switch (vector_width) {
+      case VectorWidth::kAvx512:
+        RunBlockWalkAvx512(p, stop, base, listener);
+        return;
+      case VectorWidth::kAvx2:
+        RunBlockWalkAvx2(p, stop, base, listener);
+        return;
+      case VectorWidth::kNarrow:
+        break;
+    }
+  }
+#endif
+  RunBlockWalk(p, stop, base, listener);
+}
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_READER_H_

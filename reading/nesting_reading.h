@@ -16,6 +16,33 @@
 // into a space: in the file, the byte of that '*' or '/'. A splice inside
 // the delimiter stays as it is.
 
+// The events of a nesting reading, each handed with `context` to the
+// function set for it, if any: one listener for every nesting reading, the
+// nesting rewrite's check too, so that its walk is made once, in
+// nesting_reading.cc, not for each of them.
+struct NestingEvents : ReadingEvents {
+  void CommentOpened(std::uint64_t open, std::uint64_t star) {
+    if (opened != nullptr) opened(context, open, star);
+  }
+  void CommentClosed(std::uint64_t open, std::uint64_t close) {
+    if (closed != nullptr) closed(context, open, close);
+  }
+  void InnerOpener(std::uint64_t open, std::uint64_t star,
+                   std::uint64_t depth) {
+    if (inner_opener != nullptr) inner_opener(context, open, star, depth);
+  }
+  void InnerCloser(std::uint64_t slash, std::uint64_t depth) {
+    if (inner_closer != nullptr) inner_closer(context, slash, depth);
+  }
+
+  void* context = nullptr;
+  void (*opened)(void*, std::uint64_t, std::uint64_t) = nullptr;
+  void (*closed)(void*, std::uint64_t, std::uint64_t) = nullptr;
+  void (*inner_opener)(void*, std::uint64_t, std::uint64_t,
+                       std::uint64_t) = nullptr;
+  void (*inner_closer)(void*, std::uint64_t, std::uint64_t) = nullptr;
+};
+
 // Hands each byte offset that the nesting rewrite replaces, in order, to
 // on_replace(offset). Feed the chunks in order. Plain value, no allocation.
 class NestingRewrite {
@@ -25,21 +52,20 @@ class NestingRewrite {
 
   template <typename OnReplace>
   void Feed(const char* begin, const char* end, OnReplace on_replace) {
-    Replacements<OnReplace> replacements{{}, on_replace};
-    reader.Read(begin, end, offset, replacements);
+    NestingEvents events;
+    events.context = &on_replace;
+    events.inner_opener = [](void* on, std::uint64_t, std::uint64_t star,
+                             std::uint64_t) {
+      (*static_cast<OnReplace*>(on))(star);
+    };
+    events.inner_closer = [](void* on, std::uint64_t slash, std::uint64_t) {
+      (*static_cast<OnReplace*>(on))(slash);
+    };
+    reader.Read(begin, end, offset, events);
     offset += static_cast<std::uint64_t>(end - begin);
   }
 
  private:
-  template <typename OnReplace>
-  struct Replacements : ReadingEvents {
-    void InnerOpener(std::uint64_t, std::uint64_t star, std::uint64_t) {
-      on_replace(star);
-    }
-    void InnerCloser(std::uint64_t slash, std::uint64_t) { on_replace(slash); }
-    OnReplace& on_replace;
-  };
-
   CompilerCommentReader reader;
   std::uint64_t offset = 0;  // of the next chunk
 };
@@ -52,28 +78,15 @@ class NestingRewrite {
 class InnermostOpenerSearch {
  public:
   InnermostOpenerSearch(SourceEncoding encoding, std::uint64_t depth)
-      : reader(encoding, CommentRule::kNesting), events{{}, depth, 0} {}
+      : reader(encoding, CommentRule::kNesting), depth(depth) {}
 
-  void Feed(const char* begin, const char* end) {
-    reader.Read(begin, end, offset, events);
-    offset += static_cast<std::uint64_t>(end - begin);
-  }
-  std::uint64_t Opener() const { return events.found; }
+  void Feed(const char* begin, const char* end);
+  std::uint64_t Opener() const { return found; }
 
  private:
-  struct Events : ReadingEvents {
-    void CommentOpened(std::uint64_t open, std::uint64_t) {
-      if (depth == 1) found = open;
-    }
-    void InnerOpener(std::uint64_t open, std::uint64_t, std::uint64_t raised) {
-      if (raised == depth) found = open;
-    }
-    std::uint64_t depth;
-    std::uint64_t found;
-  };
-
   CompilerCommentReader reader;
-  Events events;
+  std::uint64_t depth;
+  std::uint64_t found = 0;
   std::uint64_t offset = 0;  // of the next chunk
 };
 

@@ -7,6 +7,12 @@
 // listener derives from this and hides the events it wants; the others cost
 // nothing.
 struct ReadingEvents {
+  // Whether the reading takes the widest vectors the processor has, which
+  // only pays on the text that every file to rewrite goes through: a
+  // listener that says so has its walks made at every width, each in a file
+  // of its own (as clean_reading-avx2.cc), else it is read with SSE2.
+  static constexpr bool kEveryVectorWidth = false;
+
   // A block comment opened in code: its '/' and the '*' of its opener.
   void CommentOpened(std::uint64_t /*open*/, std::uint64_t /*star*/) {}
   // A block comment closed: its opening '/' and its closing '/'.
