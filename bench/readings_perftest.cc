@@ -20,6 +20,7 @@
 #include "reading/nesting_reading.h"
 #include "reading/utf16_units.h"
 #include "tests/support/comment_closed_to.h"
+#include "tests/support/test_events.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ void Reading(benchmark::State& state, const std::string& text) {
     CompilerCommentReader reader(SourceEncoding::kUtf8);
     std::uint64_t comments = 0;
     CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
-    reader.Read(text.data(), text.data() + text.size(), 0,
-                static_cast<TestEvents&>(events));
+    ReadTelling(reader, text.data(), text.data() + text.size(), 0, events);
     benchmark::DoNotOptimize(comments);
   }
   ReportMegabytesPerSecond(state, text.size());

@@ -1,20 +1,18 @@
 #include "check/clean_reading.h"
 
-// The walk with SSE2; the wider ones in clean_reading-avx2.cc and
-// clean_reading-avx512.cc.
-#include "reading/compiler_comment_blocks-inl.h"
-
 void CleanReading::Feed(const char* begin, const char* end) {
   readings.See(begin, end);
   readings.ForEach([&](Reading& reading) {
-    reading.reader.Read(begin, end, offset, reading);
+    EventCalls calls = reading.Calls();
+    reading.reader.Read(begin, end, offset, calls);
   });
   offset += static_cast<std::uint64_t>(end - begin);
 }
 
 BrokenMarks CleanReading::Finish() {
   readings.ForEach([](Reading& reading) {
-    reading.reader.EndText(reading);
+    EventCalls calls = reading.Calls();
+    reading.reader.EndText(calls);
     if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
     if (!reading.reader.ConditionalsBalance()) {
       reading.marks.conditionals_unbalanced = true;
@@ -25,4 +23,16 @@ BrokenMarks CleanReading::Finish() {
     }
   });
   return readings.Chosen().marks;
+}
+
+EventCalls CleanReading::Reading::Calls() {
+  EventCalls calls;
+  calls.context = this;
+  calls.star_slash_in_code = [](void* reading, std::uint64_t slash) {
+    static_cast<Reading*>(reading)->StarSlashInCode(slash);
+  };
+  calls.literal_cut_off = [](void* reading, std::uint64_t where) {
+    static_cast<Reading*>(reading)->LiteralCutOff(where);
+  };
+  return calls;
 }

@@ -8,6 +8,7 @@
 #include "check/disabled_code_reading.h"
 #include "check/lockstep_reading.h"
 #include "reading/compiler_comment_reader.h"
+#include "reading/event_calls.h"
 
 // Decides whether a rewrite of a text may be written, by reading both the
 // rewritten text and the text as it stands as a C compiler does
@@ -124,45 +125,9 @@ class CommentComparison {
     void LiteralCutOff(std::uint64_t where);
     void LiteralClosed(std::uint64_t quote);
   };
-  // The listener of both readings, one type, so that one walk serves both:
-  // the events of the text as it stands where `original`, else those of
-  // the rewritten text.
-  struct EitherEvents : Events {
-    EitherEvents(CommentComparison* comparison, bool original)
-        : Events(comparison), original(original) {}
-    void CommentOpened(std::uint64_t open, std::uint64_t star) {
-      if (original) {
-        OriginalEvents(comparison).CommentOpened(open, star);
-      } else {
-        RewrittenEvents(comparison).CommentOpened(open, star);
-      }
-    }
-    void CommentClosed(std::uint64_t open, std::uint64_t close) {
-      if (original) {
-        OriginalEvents(comparison).CommentClosed(open, close);
-      } else {
-        RewrittenEvents(comparison).CommentClosed(open, close);
-      }
-    }
-    void StarSlashInCode(std::uint64_t slash) {
-      if (original) {
-        OriginalEvents(comparison).StarSlashInCode(slash);
-      } else {
-        RewrittenEvents(comparison).StarSlashInCode(slash);
-      }
-    }
-    void LiteralCutOff(std::uint64_t where) {
-      if (original) {
-        OriginalEvents(comparison).LiteralCutOff(where);
-      } else {
-        RewrittenEvents(comparison).LiteralCutOff(where);
-      }
-    }
-    void LiteralClosed(std::uint64_t quote) {
-      if (original) OriginalEvents(comparison).LiteralClosed(quote);
-    }
-    bool original;
-  };
+  // The listener of either reading: the events of the text as it stands
+  // where `original`, else those of the rewritten text.
+  EventCalls Calls(bool original);
 
   // Which failures come first: a changed comment's, by its opening offset,
   // before any mark, before any backslash, each by its offset.

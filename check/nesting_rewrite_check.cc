@@ -1,6 +1,6 @@
 #include "check/nesting_rewrite_check.h"
 
-#include "reading/nesting_reading.h"
+#include "reading/event_calls.h"
 
 NestingRewriteCheck::NestingRewriteCheck(SourceEncoding encoding)
     : nesting(encoding, CommentRule::kNesting), comparison(encoding) {}
@@ -13,12 +13,12 @@ void NestingRewriteCheck::Feed(char* begin, char* end) {
   walk.last_change = &last_change;
   walk.chunk = begin;
   walk.chunk_offset = offset;
-  NestingEvents events;
+  EventCalls events;
   events.context = &walk;
-  events.opened = [](void* w, std::uint64_t open, std::uint64_t star) {
+  events.comment_opened = [](void* w, std::uint64_t open, std::uint64_t star) {
     static_cast<Walk*>(w)->CommentOpened(open, star);
   };
-  events.closed = [](void* w, std::uint64_t open, std::uint64_t close) {
+  events.comment_closed = [](void* w, std::uint64_t open, std::uint64_t close) {
     static_cast<Walk*>(w)->CommentClosed(open, close);
   };
   events.inner_opener = [](void* w, std::uint64_t open, std::uint64_t star,

@@ -30,7 +30,7 @@ class NestingRewriteCheck {
   std::uint64_t LastChange() const { return last_change; }
 
  private:
-  // What the nesting reading tells, through NestingEvents.
+  // What the nesting reading tells, through EventCalls.
   struct Walk {
     void CommentOpened(std::uint64_t open, std::uint64_t star);
     void CommentClosed(std::uint64_t open, std::uint64_t close);

@@ -80,8 +80,7 @@ std::string ReadCut(const std::string& text, SourceEncoding encoding,
     std::size_t end = at == 0 && cut != 0 ? cut : at + piece;
     if (end > text.size()) end = text.size();
     const ExactChunk chunk(text.data() + at, text.data() + end);
-    reader.Read(chunk.begin(), chunk.end(), at,
-                static_cast<TestEvents&>(recorder));
+    ReadTelling(reader, chunk.begin(), chunk.end(), at, recorder);
     at = end;
   }
   return recorder.Ending(reader);

@@ -531,4 +531,12 @@ inline bool CompilerCommentReader::IsWordByte(unsigned char b) {
   return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
 }
 
+template <typename Listener>
+void CompilerCommentReader::EndText(Listener& listener) {
+  if (lexer == kSlash && slash_after_star) {
+    listener.StarSlashInCode(comment_start);
+  }
+  if (directive != kNoDirective) NewLine();  // a last line, not ended
+}
+
 #endif  // UNNEST_READING_COMPILER_COMMENT_READER_INL_H_

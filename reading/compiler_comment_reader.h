@@ -94,12 +94,7 @@ class CompilerCommentReader {
   // After the last chunk: tells what the end of the text completes, a
   // "*/" in code that is the text's last two characters.
   template <typename Listener>
-  void EndText(Listener& listener) {
-    if (lexer == kSlash && slash_after_star) {
-      listener.StarSlashInCode(comment_start);
-    }
-    if (directive != kNoDirective) NewLine();  // a last line, not ended
-  }
+  void EndText(Listener& listener);
 
   bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
   bool InLineComment() const { return lexer == kLine; }

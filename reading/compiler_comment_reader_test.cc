@@ -47,8 +47,7 @@ Spans ReadInChunks(const std::string& text, SourceEncoding encoding,
   while (start < text.size()) {
     std::size_t length = std::min(cut, text.size() - start);
     const ExactChunk chunk(text.data() + start, text.data() + start + length);
-    reader.Read(chunk.begin(), chunk.end(), start,
-                static_cast<TestEvents&>(events));
+    ReadTelling(reader, chunk.begin(), chunk.end(), start, events);
     start += length;
     cut = cut * 7 % 41 + 1;
   }
@@ -61,8 +60,7 @@ Spans ReadWhole(const std::string& text, SourceEncoding encoding) {
   CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
     spans.emplace_back(open, close);
   });
-  reader.Read(text.data(), text.data() + text.size(), 0,
-              static_cast<TestEvents&>(events));
+  ReadTelling(reader, text.data(), text.data() + text.size(), 0, events);
   return Finish(reader, spans);
 }
 
@@ -283,8 +281,7 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
           const ExactChunk chunk(
               c.text.data() + at,
               c.text.data() + std::min(at + piece, c.text.size()));
-          chunked.Read(chunk.begin(), chunk.end(), at,
-                       static_cast<TestEvents&>(got));
+          ReadTelling(chunked, chunk.begin(), chunk.end(), at, got);
         }
         chunked.EndText(got);
         ASSERT_EQ(got.lines, c.stray_lines) << "pieces of " << piece;
@@ -309,9 +306,8 @@ std::string ReadCutAt(const std::string& text, SourceEncoding encoding,
   });
   const ExactChunk first(text.data(), text.data() + cut);
   const ExactChunk second(text.data() + cut, text.data() + text.size());
-  reader.Read(first.begin(), first.end(), 0, static_cast<TestEvents&>(events));
-  reader.Read(second.begin(), second.end(), cut,
-              static_cast<TestEvents&>(events));
+  ReadTelling(reader, first.begin(), first.end(), 0, events);
+  ReadTelling(reader, second.begin(), second.end(), cut, events);
   return Marks(text, Finish(reader, spans)) +
          (reader.InLiteral() ? " literal" : "") +
          (reader.InLineComment()
@@ -467,8 +463,7 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
         const std::size_t length = std::min(cut, text.size() - start);
         const ExactChunk chunk(text.data() + start,
                                text.data() + start + length);
-        chunked.Read(chunk.begin(), chunk.end(), start,
-                     static_cast<TestEvents&>(got));
+        ReadTelling(chunked, chunk.begin(), chunk.end(), start, got);
         start += length;
         cut = cut * 7 % longest + 1;
       }
@@ -530,7 +525,7 @@ std::vector<std::pair<std::size_t, std::size_t>> AllComments(
   });
   bool in_line = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    reader.Read(&text[i], &text[i] + 1, i, static_cast<TestEvents&>(events));
+    ReadTelling(reader, &text[i], &text[i] + 1, i, events);
     if (reader.InLineComment() != in_line) {
       in_line = !in_line;
       if (in_line) {

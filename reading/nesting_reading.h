@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "reading/compiler_comment_reader.h"
+#include "reading/event_calls.h"
 
 // The nesting reading of a C text: as a C compiler reads it (splices, line
 // ends, "//" comments, literals, pp-numbers), except that a block comment
@@ -16,33 +17,6 @@
 // into a space: in the file, the byte of that '*' or '/'. A splice inside
 // the delimiter stays as it is.
 
-// The events of a nesting reading, each handed with `context` to the
-// function set for it, if any: one listener for every nesting reading, the
-// nesting rewrite's check too, so that its walk is made once, in
-// nesting_reading.cc, not for each of them.
-struct NestingEvents : ReadingEvents {
-  void CommentOpened(std::uint64_t open, std::uint64_t star) {
-    if (opened != nullptr) opened(context, open, star);
-  }
-  void CommentClosed(std::uint64_t open, std::uint64_t close) {
-    if (closed != nullptr) closed(context, open, close);
-  }
-  void InnerOpener(std::uint64_t open, std::uint64_t star,
-                   std::uint64_t depth) {
-    if (inner_opener != nullptr) inner_opener(context, open, star, depth);
-  }
-  void InnerCloser(std::uint64_t slash, std::uint64_t depth) {
-    if (inner_closer != nullptr) inner_closer(context, slash, depth);
-  }
-
-  void* context = nullptr;
-  void (*opened)(void*, std::uint64_t, std::uint64_t) = nullptr;
-  void (*closed)(void*, std::uint64_t, std::uint64_t) = nullptr;
-  void (*inner_opener)(void*, std::uint64_t, std::uint64_t,
-                       std::uint64_t) = nullptr;
-  void (*inner_closer)(void*, std::uint64_t, std::uint64_t) = nullptr;
-};
-
 // Hands each byte offset that the nesting rewrite replaces, in order, to
 // on_replace(offset). Feed the chunks in order. Plain value, no allocation.
 class NestingRewrite {
@@ -52,7 +26,7 @@ class NestingRewrite {
 
   template <typename OnReplace>
   void Feed(const char* begin, const char* end, OnReplace on_replace) {
-    NestingEvents events;
+    EventCalls events;
     events.context = &on_replace;
     events.inner_opener = [](void* on, std::uint64_t, std::uint64_t star,
                              std::uint64_t) {

@@ -7,10 +7,11 @@
 // listener derives from this and hides the events it wants; the others cost
 // nothing.
 struct ReadingEvents {
-  // Whether the reading takes the widest vectors the processor has, which
-  // only pays on the text that every file to rewrite goes through: a
+  // Whether the reading takes the widest vectors the processor has: a
   // listener that says so has its walks made at every width, each in a file
-  // of its own (as clean_reading-avx2.cc), else it is read with SSE2.
+  // of its own built for that target (as event_calls-avx2.cc); any other is
+  // read with SSE2, its walk made wherever compiler_comment_blocks-inl.h is
+  // included.
   static constexpr bool kEveryVectorWidth = false;
 
   // A block comment opened in code: its '/' and the '*' of its opener.
