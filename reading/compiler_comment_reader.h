@@ -308,7 +308,9 @@ class CompilerCommentReader {
 
   // A character in code: it may begin a comment, open a literal, a raw
   // string or a digit separator's quote, or go on or end a word.
-  void Code(int c, std::uint64_t offset);
+  // Inlined wherever it is called, the walk's runs of code above all, as
+  // ReadCodeRun() is: without them the walk would call out at every stop.
+  __attribute__((always_inline)) void Code(int c, std::uint64_t offset);
 
   // The prefix state after c in code, from the state before it and the word
   // state before it.
@@ -347,7 +349,8 @@ class CompilerCommentReader {
   // before it ends any word. That stretch goes through the lexer itself. A
   // division last in the run leaves the lexer in code, where it would wait
   // on the next byte: a quote or a lead byte, which reads alike after both.
-  void ReadCodeRun(const unsigned char* p, const unsigned char* q);
+  __attribute__((always_inline)) void ReadCodeRun(const unsigned char* p,
+                                                  const unsigned char* q);
   // Whether a line still begins after the run [p, q) of code bytes, which
   // holds no '#': only blanks after its last line end.
   void SeeLineStart(const unsigned char* p, const unsigned char* q);
