@@ -1,9 +1,9 @@
 #include "reading/compiler_comment_reader.h"
 
 // SeeLine() hands on to the lexer's rules.
-#include "reading/compiler_comment_reader-inl.h"
-
 #include <cstring>
+
+#include "reading/compiler_comment_reader-inl.h"
 
 bool CompilerCommentReader::GroupsAlike(
     const CompilerCommentReader& other) const {

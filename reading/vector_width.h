@@ -17,14 +17,10 @@ enum class VectorWidth : unsigned char { kNarrow, kAvx2, kAvx512 };
 // before the region, the lexer above all, stays built for every processor:
 // a copy of it that the linker keeps may be called from any walk.
 #if defined(__clang__)
-#define UNNEST_BEGIN_TARGET_AVX2                                 \
-  _Pragma(                                                       \
-      "clang attribute push(__attribute__((target(\"avx2\"))), " \
-      "apply_to = function)")
-#define UNNEST_BEGIN_TARGET_AVX512                                           \
-  _Pragma(                                                                   \
-      "clang attribute push(__attribute__((target(\"avx512f,avx512bw\"))), " \
-      "apply_to = function)")
+// clang-format off
+#define UNNEST_BEGIN_TARGET_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define UNNEST_BEGIN_TARGET_AVX512 _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw\"))), apply_to = function)")
+// clang-format on
 #define UNNEST_END_TARGET _Pragma("clang attribute pop")
 #else
 #define UNNEST_BEGIN_TARGET_AVX2 \
