@@ -1,9 +1,8 @@
 #include "reading/compiler_comment_reader.h"
 
-// SeeLine() hands on to the lexer's rules.
 #include <cstring>
 
-#include "reading/compiler_comment_reader-inl.h"
+#include "reading/compiler_comment_reader-inl.h"  // SeeLine()'s calls
 
 bool CompilerCommentReader::GroupsAlike(
     const CompilerCommentReader& other) const {
