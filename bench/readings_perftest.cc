@@ -16,11 +16,13 @@
 #include "check/clean_reading.h"
 #include "check/filter_rewrite_check.h"
 #include "check/nesting_rewrite_check.h"
+#include "reading/compiler_comment_blocks-inl.h"
 #include "reading/compiler_comment_reader.h"
 #include "reading/line_counter.h"
 #include "reading/nesting_reading.h"
 #include "reading/utf16_units.h"
 #include "tests/support/comment_closed_to.h"
+#include "tests/support/test_events.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ void Reading(benchmark::State& state, const std::string& text) {
     CompilerCommentReader reader(SourceEncoding::kUtf8);
     std::uint64_t comments = 0;
     CommentClosedTo events([&](std::uint64_t, std::uint64_t) { ++comments; });
-    reader.Read(text.data(), text.data() + text.size(), 0, events);
+    ReadTelling(reader, text.data(), text.data() + text.size(), 0, events);
     benchmark::DoNotOptimize(comments);
   }
   ReportMegabytesPerSecond(state, text.size());

@@ -3,6 +3,7 @@
 
 #include "reading/compiler_comment_reader.h"
 #include "reading/either_encoding.h"
+#include "reading/event_calls.h"
 
 // The marks of a C text that a compiler would find broken where a comment
 // nest is to blame, as a compiler reading the text as it stands meets them.
@@ -44,7 +45,8 @@ class CleanReading {
   BrokenMarks Finish();
 
  private:
-  struct Reading : ReadingEvents {
+  // What it is told, through EventCalls (Calls()).
+  struct Reading {
     Reading() : reader(SourceEncoding::kUtf8) {}
     void SetEncoding(SourceEncoding encoding) { reader.SetEncoding(encoding); }
     void StarSlashInCode(std::uint64_t slash) {
@@ -52,6 +54,7 @@ class CleanReading {
       marks.star_slash_in_code = true;
     }
     void LiteralCutOff(std::uint64_t) { marks.literal_cut_off = true; }
+    EventCalls Calls();
 
     CompilerCommentReader reader;
     BrokenMarks marks;

@@ -23,7 +23,7 @@ void CommentComparison::StartChunk(const char* begin, const char* end,
 // --- The readings of both texts.
 
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
-  RewrittenEvents events(this);
+  EventCalls events = Calls(false);
   auto on_text = [this](const char* from, const char* upto) {
     if (!explanations.empty()) ReadTextAsItStands(from, upto);
   };
@@ -32,7 +32,7 @@ void CommentComparison::ReadTo(const char* to, bool may_meet) {
   // and reads no further ahead: what the rewritten text's reading tells
   // is held against the text as it stands up to the same place.
   if (cut.on && readings.Apart()) {
-    OriginalEvents original_events(this);
+    EventCalls original_events = Calls(true);
     while (cut.on && readings.OriginalTo() < to) {
       readings.ReadOriginalByte(original_events, on_text);
       SeeCutOff();
@@ -52,7 +52,7 @@ void CommentComparison::ReadTo(const char* to, bool may_meet) {
 }
 
 void CommentComparison::ReadOriginalTo(const char* to) {
-  OriginalEvents events(this);
+  EventCalls events = Calls(true);
   auto on_text = [this](const char* from, const char* upto) {
     if (!explanations.empty()) ReadTextAsItStands(from, upto);
   };
@@ -70,6 +70,50 @@ void CommentComparison::ReadTextAsItStands(const char* from, const char* to) {
   // Most of the time one reads on alone: nothing to set aside.
   if (explanations.size() == 1 && !explanations[0].reading.Ended()) return;
   CheckExplanations();
+}
+
+EventCalls CommentComparison::Calls(bool original) {
+  EventCalls calls;
+  calls.context = this;
+  calls.backslash_before_blank = [](void* c, std::uint64_t backslash) {
+    Events(static_cast<CommentComparison*>(c)).BackslashBeforeBlank(backslash);
+  };
+  if (original) {
+    calls.comment_opened = [](void* c, std::uint64_t open, std::uint64_t star) {
+      OriginalEvents(static_cast<CommentComparison*>(c))
+          .CommentOpened(open, star);
+    };
+    calls.comment_closed = [](void* c, std::uint64_t open,
+                              std::uint64_t close) {
+      OriginalEvents(static_cast<CommentComparison*>(c))
+          .CommentClosed(open, close);
+    };
+    calls.star_slash_in_code = [](void* c, std::uint64_t slash) {
+      OriginalEvents(static_cast<CommentComparison*>(c)).StarSlashInCode(slash);
+    };
+    calls.literal_cut_off = [](void* c, std::uint64_t where) {
+      OriginalEvents(static_cast<CommentComparison*>(c)).LiteralCutOff(where);
+    };
+    calls.literal_closed = [](void* c, std::uint64_t quote) {
+      OriginalEvents(static_cast<CommentComparison*>(c)).LiteralClosed(quote);
+    };
+    return calls;
+  }
+  calls.comment_opened = [](void* c, std::uint64_t open, std::uint64_t star) {
+    RewrittenEvents(static_cast<CommentComparison*>(c))
+        .CommentOpened(open, star);
+  };
+  calls.comment_closed = [](void* c, std::uint64_t open, std::uint64_t close) {
+    RewrittenEvents(static_cast<CommentComparison*>(c))
+        .CommentClosed(open, close);
+  };
+  calls.star_slash_in_code = [](void* c, std::uint64_t slash) {
+    RewrittenEvents(static_cast<CommentComparison*>(c)).StarSlashInCode(slash);
+  };
+  calls.literal_cut_off = [](void* c, std::uint64_t where) {
+    RewrittenEvents(static_cast<CommentComparison*>(c)).LiteralCutOff(where);
+  };
+  return calls;
 }
 
 void CommentComparison::RewrittenEvents::CommentOpened(std::uint64_t open,
@@ -184,8 +228,8 @@ void CommentComparison::OuterClosed(const char* slash) {
 void CommentComparison::TextEnded() {
   const std::uint64_t end = readings.OffsetOf(readings.ChunkEnd());
   const bool apart = readings.Apart();
-  RewrittenEvents rewritten_events(this);
-  OriginalEvents original_events(this);
+  EventCalls rewritten_events = Calls(false);
+  EventCalls original_events = Calls(true);
   readings.EndText(rewritten_events, original_events);
   if (apart) {
     CheckPendingStray();

@@ -8,6 +8,7 @@
 #include "check/disabled_code_reading.h"
 #include "check/lockstep_reading.h"
 #include "reading/compiler_comment_reader.h"
+#include "reading/event_calls.h"
 
 // Decides whether a rewrite of a text may be written, by reading both the
 // rewritten text and the text as it stands as a C compiler does
@@ -124,6 +125,9 @@ class CommentComparison {
     void LiteralCutOff(std::uint64_t where);
     void LiteralClosed(std::uint64_t quote);
   };
+  // The listener of either reading: the events of the text as it stands
+  // where `original`, else those of the rewritten text.
+  EventCalls Calls(bool original);
 
   // Which failures come first: a changed comment's, by its opening offset,
   // before any mark, before any backslash, each by its offset.

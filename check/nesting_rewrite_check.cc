@@ -1,5 +1,7 @@
 #include "check/nesting_rewrite_check.h"
 
+#include "reading/event_calls.h"
+
 NestingRewriteCheck::NestingRewriteCheck(SourceEncoding encoding)
     : nesting(encoding, CommentRule::kNesting), comparison(encoding) {}
 
@@ -11,7 +13,22 @@ void NestingRewriteCheck::Feed(char* begin, char* end) {
   walk.last_change = &last_change;
   walk.chunk = begin;
   walk.chunk_offset = offset;
-  nesting.Read(begin, end, offset, walk);
+  EventCalls events;
+  events.context = &walk;
+  events.comment_opened = [](void* w, std::uint64_t open, std::uint64_t star) {
+    static_cast<Walk*>(w)->CommentOpened(open, star);
+  };
+  events.comment_closed = [](void* w, std::uint64_t open, std::uint64_t close) {
+    static_cast<Walk*>(w)->CommentClosed(open, close);
+  };
+  events.inner_opener = [](void* w, std::uint64_t open, std::uint64_t star,
+                           std::uint64_t depth) {
+    static_cast<Walk*>(w)->InnerOpener(open, star, depth);
+  };
+  events.inner_closer = [](void* w, std::uint64_t slash, std::uint64_t depth) {
+    static_cast<Walk*>(w)->InnerCloser(slash, depth);
+  };
+  nesting.Read(begin, end, offset, events);
   comparison.EndChunk();
   offset += static_cast<std::uint64_t>(end - begin);
 }

@@ -30,7 +30,8 @@ class NestingRewriteCheck {
   std::uint64_t LastChange() const { return last_change; }
 
  private:
-  struct Walk : ReadingEvents {
+  // What the nesting reading tells, through EventCalls.
+  struct Walk {
     void CommentOpened(std::uint64_t open, std::uint64_t star);
     void CommentClosed(std::uint64_t open, std::uint64_t close);
     void InnerOpener(std::uint64_t open, std::uint64_t star,

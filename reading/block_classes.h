@@ -3,20 +3,15 @@
 
 // The classes of byte that the walk over 64-byte blocks
 // (compiler_comment_blocks-inl.h) stops at, and their masks: bit i of a mask
-// stands for byte i of the block. One way of making them for each vector
-// width (vector_width.h).
+// stands for byte i of the block: here with SSE2, or a byte at a time where
+// there is none; with AVX2 and AVX-512BW in compiler_comment_blocks-avx2-inl.h
+// and -avx512-inl.h, which only the files built for those targets include.
 
 #include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-#include "reading/vector_width.h"
-
-#if defined(UNNEST_WIDE_VECTORS)
-#include <immintrin.h>
 #endif
 
 namespace block_classes {
@@ -92,50 +87,6 @@ struct Bytes {
   }
 };
 using Plain = Bytes;
-#endif
-
-#if defined(UNNEST_WIDE_VECTORS)
-// No lambdas here: they would not take the functions' target.
-struct Avx2 {
-  UNNEST_TARGET_AVX2 static __m256i Load(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  }
-  template <char... kBytes>
-  UNNEST_TARGET_AVX2 static __m256i Hits(__m256i b) {
-    __m256i hits = _mm256_setzero_si256();
-    ((hits = _mm256_or_si256(hits,
-                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8(kBytes)))),
-     ...);
-    return hits;
-  }
-  UNNEST_TARGET_AVX2 static std::uint64_t Join(__m256i low, __m256i high) {
-    return Bits(_mm256_movemask_epi8(low)) | Bits(_mm256_movemask_epi8(high))
-                                                 << 32;
-  }
-  template <char... kBytes>
-  UNNEST_TARGET_AVX2 static std::uint64_t Mask(const unsigned char* p,
-                                               ByteSet<kBytes...>) {
-    return Join(Hits<kBytes...>(Load(p)), Hits<kBytes...>(Load(p + 32)));
-  }
-  UNNEST_TARGET_AVX2 static std::uint64_t High(const unsigned char* p) {
-    return Join(Load(p), Load(p + 32));
-  }
-};
-
-// A compare yields the block's mask itself.
-struct Avx512 {
-  template <char... kBytes>
-  UNNEST_TARGET_AVX512 static std::uint64_t Mask(const unsigned char* p,
-                                                 ByteSet<kBytes...>) {
-    const __m512i b = _mm512_loadu_si512(p);
-    std::uint64_t mask = 0;
-    ((mask |= _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8(kBytes))), ...);
-    return mask;
-  }
-  UNNEST_TARGET_AVX512 static std::uint64_t High(const unsigned char* p) {
-    return _mm512_movepi8_mask(_mm512_loadu_si512(p));
-  }
-};
 #endif
 
 }  // namespace block_classes

@@ -14,10 +14,13 @@
 #include <cstring>
 
 #include "reading/block_classes.h"
-#include "reading/vector_width.h"
+#include "reading/compiler_comment_reader-inl.h"
+#include "reading/compiler_comment_reader.h"
 
-// The walk is inlined whole into its entry, so that with the wide vectors
-// the classification inlines into it too.
+// The walk is inlined whole into its entry. With the wide vectors the
+// entry, the walk and the classification are all built for that target
+// (compiler_comment_blocks-avx2-inl.h), so they inline into each other
+// without the lexer being copied in.
 #define UNNEST_WALK_INLINE inline __attribute__((always_inline))
 
 template <typename Listener, typename Classes>
@@ -511,56 +514,14 @@ class CompilerCommentReader::BlockWalk {
 };
 
 // The walk is made in its entry's own frame, where its fields can stay in
-// registers. The wide entries are flattened, so that the classification,
-// which needs the target, inlines into the walk however large it grows.
-template <typename Listener, typename Classes>
+// registers.
+template <typename Listener>
 void CompilerCommentReader::RunBlockWalk(const unsigned char* begin,
                                          const unsigned char* stop,
                                          std::uint64_t base,
                                          Listener& listener) {
-  BlockWalk<Listener, Classes>::ReadRange(*this, begin, stop, base, listener);
-}
-#if defined(UNNEST_WIDE_VECTORS)
-template <typename Listener>
-UNNEST_TARGET_AVX2 __attribute__((flatten)) void
-CompilerCommentReader::RunBlockWalkAvx2(const unsigned char* begin,
-                                        const unsigned char* stop,
-                                        std::uint64_t base,
-                                        Listener& listener) {
-  BlockWalk<Listener, block_classes::Avx2>::ReadRange(*this, begin, stop, base,
-                                                      listener);
-}
-template <typename Listener>
-UNNEST_TARGET_AVX512 __attribute__((flatten)) void
-CompilerCommentReader::RunBlockWalkAvx512(const unsigned char* begin,
-                                          const unsigned char* stop,
-                                          std::uint64_t base,
-                                          Listener& listener) {
-  BlockWalk<Listener, block_classes::Avx512>::ReadRange(*this, begin, stop,
-                                                        base, listener);
-}
-#endif
-
-template <typename Listener>
-void CompilerCommentReader::Read(const char* begin, const char* end,
-                                 std::uint64_t begin_offset,
-                                 Listener& listener) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
-  const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
-  const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
-#if defined(UNNEST_WIDE_VECTORS)
-  switch (vector_width) {
-    case VectorWidth::kAvx512:
-      RunBlockWalkAvx512(p, stop, base, listener);
-      return;
-    case VectorWidth::kAvx2:
-      RunBlockWalkAvx2(p, stop, base, listener);
-      return;
-    case VectorWidth::kNarrow:
-      break;
-  }
-#endif
-  RunBlockWalk<Listener, block_classes::Plain>(p, stop, base, listener);
+  BlockWalk<Listener, block_classes::Plain>::ReadRange(*this, begin, stop, base,
+                                                       listener);
 }
 
 #undef UNNEST_WALK_INLINE

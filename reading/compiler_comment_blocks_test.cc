@@ -3,32 +3,36 @@
 #include <cstdint>
 #include <string>
 
+#include "reading/compiler_comment_blocks-inl.h"
 #include "reading/compiler_comment_reader.h"
 #include "tests/support/chunks.h"
+#include "tests/support/test_events.h"
 #include "tests/support/vector_widths.h"
 
 namespace {
 
 // Every event a reading tells, and the state it ends in, as text.
-struct Recorder : ReadingEvents {
-  void CommentOpened(std::uint64_t open, std::uint64_t star) {
+struct Recorder : TestEvents {
+  void CommentOpened(std::uint64_t open, std::uint64_t star) override {
     Add("open", open, star);
   }
-  void CommentClosed(std::uint64_t open, std::uint64_t close) {
+  void CommentClosed(std::uint64_t open, std::uint64_t close) override {
     Add("close", open, close);
   }
   void InnerOpener(std::uint64_t open, std::uint64_t star,
-                   std::uint64_t depth) {
+                   std::uint64_t depth) override {
     Add("inner-open", open, star, depth);
   }
-  void InnerCloser(std::uint64_t slash, std::uint64_t depth) {
+  void InnerCloser(std::uint64_t slash, std::uint64_t depth) override {
     Add("inner-close", slash, depth);
   }
-  void StarSlashInCode(std::uint64_t slash) { Add("star-slash", slash); }
-  void LiteralCutOff(std::uint64_t where) { Add("cut-off", where); }
-  void LiteralClosed(std::uint64_t quote) { Add("closed", quote); }
+  void StarSlashInCode(std::uint64_t slash) override {
+    Add("star-slash", slash);
+  }
+  void LiteralCutOff(std::uint64_t where) override { Add("cut-off", where); }
+  void LiteralClosed(std::uint64_t quote) override { Add("closed", quote); }
   // Only those that blanks part from a line end are sure to be told.
-  void BackslashBeforeBlank(std::uint64_t backslash) {
+  void BackslashBeforeBlank(std::uint64_t backslash) override {
     static const std::string kBlanks(" \t\f\v\0", 5);
     std::size_t after = backslash + 1;
     while (after < text.size() && kBlanks.find(text[after]) != text.npos) {
@@ -76,7 +80,7 @@ std::string ReadCut(const std::string& text, SourceEncoding encoding,
     std::size_t end = at == 0 && cut != 0 ? cut : at + piece;
     if (end > text.size()) end = text.size();
     const ExactChunk chunk(text.data() + at, text.data() + end);
-    reader.Read(chunk.begin(), chunk.end(), at, recorder);
+    ReadTelling(reader, chunk.begin(), chunk.end(), at, recorder);
     at = end;
   }
   return recorder.Ending(reader);

@@ -1,12 +1,14 @@
 // The lexer's rules of CompilerCommentReader, one character at a time: the
-// plain form, and what the block walk hands its stops to. Included only by
-// compiler_comment_reader.h.
+// plain form, and what the block walk hands its stops to. Included only
+// where a listener's reading is made (compiler_comment_blocks-inl.h).
 
 #ifndef UNNEST_READING_COMPILER_COMMENT_READER_INL_H_
 #define UNNEST_READING_COMPILER_COMMENT_READER_INL_H_
 
 #include <cstdint>
 #include <cstring>
+
+#include "reading/compiler_comment_reader.h"
 
 template <typename Listener>
 void CompilerCommentReader::Step(unsigned char b, std::uint64_t offset,
@@ -530,6 +532,14 @@ inline void CompilerCommentReader::CloseGroup() {
 
 inline bool CompilerCommentReader::IsWordByte(unsigned char b) {
   return b >= 0x80 || b == '$' || IsAsciiWordChar(b);
+}
+
+template <typename Listener>
+void CompilerCommentReader::EndText(Listener& listener) {
+  if (lexer == kSlash && slash_after_star) {
+    listener.StarSlashInCode(comment_start);
+  }
+  if (directive != kNoDirective) NewLine();  // a last line, not ended
 }
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_READER_INL_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "reading/compiler_comment_reader-inl.h"  // SeeLine()'s calls
+
 bool CompilerCommentReader::GroupsAlike(
     const CompilerCommentReader& other) const {
   return if_depth == other.if_depth && if_one_groups == other.if_one_groups &&

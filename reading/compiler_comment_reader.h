@@ -7,18 +7,8 @@
 #include "reading/directive_names.h"
 #include "reading/raw_string_start.h"
 #include "reading/reading_events.h"
-
-// How the bytes of a source file form characters.
-enum class SourceEncoding {
-  kUtf8,      // byte by byte: every byte from 0x80 up is a letter
-  kShiftJis,  // a lead byte with its trail byte is one character
-};
-
-// Where a block comment ends.
-enum class CommentRule {
-  kFirstCloser,  // at the first "*/", as for a C compiler
-  kNesting,      // at the "*/" that matches its "/*", counting those inside
-};
+#include "reading/reading_options.h"
+#include "reading/vector_width.h"
 
 // Reads the block comments of a C text as GCC and MSVC do, chunk by chunk,
 // with the state carried across so that a splice, a Shift_JIS pair or a
@@ -83,7 +73,9 @@ class CompilerCommentReader {
 
   // Reads [begin, end), whose first byte stands at begin_offset in the text,
   // telling listener what it meets. It passes over the bytes that cannot
-  // change the reading, 64 at a time (compiler_comment_blocks-inl.h).
+  // change the reading, 64 at a time (compiler_comment_blocks-inl.h), with
+  // the widest vectors the processor has where the listener asks for them
+  // (ReadingEvents::kEveryVectorWidth), else with SSE2.
   template <typename Listener>
   void Read(const char* begin, const char* end, std::uint64_t begin_offset,
             Listener& listener);
@@ -102,12 +94,7 @@ class CompilerCommentReader {
   // After the last chunk: tells what the end of the text completes, a
   // "*/" in code that is the text's last two characters.
   template <typename Listener>
-  void EndText(Listener& listener) {
-    if (lexer == kSlash && slash_after_star) {
-      listener.StarSlashInCode(comment_start);
-    }
-    if (directive != kNoDirective) NewLine();  // a last line, not ended
-  }
+  void EndText(Listener& listener);
 
   bool InBlockComment() const { return lexer == kBlock || lexer == kBlockStar; }
   bool InLineComment() const { return lexer == kLine; }
@@ -175,7 +162,12 @@ class CompilerCommentReader {
   // below, which the plain form takes too.
   template <typename Listener, typename Classes>
   class BlockWalk;
-  template <typename Listener, typename Classes>
+  // Its entries, one for each vector width, each made where its -inl.h is
+  // included: with SSE2 (or a byte at a time) in
+  // compiler_comment_blocks-inl.h; with AVX2 and AVX-512BW in
+  // compiler_comment_blocks-avx2-inl.h and -avx512-inl.h, each built in a
+  // file of its own for that target alone.
+  template <typename Listener>
   void RunBlockWalk(const unsigned char* begin, const unsigned char* stop,
                     std::uint64_t base, Listener& listener);
   template <typename Listener>
@@ -318,7 +310,9 @@ class CompilerCommentReader {
 
   // A character in code: it may begin a comment, open a literal, a raw
   // string or a digit separator's quote, or go on or end a word.
-  void Code(int c, std::uint64_t offset);
+  // Inlined wherever it is called, the walk's runs of code above all, as
+  // ReadCodeRun() is: without them the walk would call out at every stop.
+  __attribute__((always_inline)) void Code(int c, std::uint64_t offset);
 
   // The prefix state after c in code, from the state before it and the word
   // state before it.
@@ -357,7 +351,8 @@ class CompilerCommentReader {
   // before it ends any word. That stretch goes through the lexer itself. A
   // division last in the run leaves the lexer in code, where it would wait
   // on the next byte: a quote or a lead byte, which reads alike after both.
-  void ReadCodeRun(const unsigned char* p, const unsigned char* q);
+  __attribute__((always_inline)) void ReadCodeRun(const unsigned char* p,
+                                                  const unsigned char* q);
   // Whether a line still begins after the run [p, q) of code bytes, which
   // holds no '#': only blanks after its last line end.
   void SeeLineStart(const unsigned char* p, const unsigned char* q);
@@ -415,8 +410,32 @@ class CompilerCommentReader {
   bool unmatched_conditional = false;  // an #elif, #else or #endif had no #if
 };
 
-// The lexer's rules, then the walk over blocks behind Read().
-#include "reading/compiler_comment_blocks-inl.h"
-#include "reading/compiler_comment_reader-inl.h"
+// The walks themselves, and the lexer's rules behind them and behind
+// ReadByteByByte() and EndText(), are in compiler_comment_blocks-inl.h and
+// compiler_comment_reader-inl.h, included only where a listener's walks are
+// made: every other file that reads parses none of them.
+template <typename Listener>
+void CompilerCommentReader::Read(const char* begin, const char* end,
+                                 std::uint64_t begin_offset,
+                                 Listener& listener) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
+  const unsigned char* stop = reinterpret_cast<const unsigned char*>(end);
+  const std::uint64_t base = begin_offset - reinterpret_cast<std::uintptr_t>(p);
+#if defined(UNNEST_WIDE_VECTORS)
+  if constexpr (Listener::kEveryVectorWidth) {
+    switch (vector_width) {
+      case VectorWidth::kAvx512:
+        RunBlockWalkAvx512(p, stop, base, listener);
+        return;
+      case VectorWidth::kAvx2:
+        RunBlockWalkAvx2(p, stop, base, listener);
+        return;
+      case VectorWidth::kNarrow:
+        break;
+    }
+  }
+#endif
+  RunBlockWalk(p, stop, base, listener);
+}
 
 #endif  // UNNEST_READING_COMPILER_COMMENT_READER_H_

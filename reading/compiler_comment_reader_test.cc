@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "reading/compiler_comment_blocks-inl.h"
 #include "tests/support/chunks.h"
 #include "tests/support/comment_closed_to.h"
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
+#include "tests/support/test_events.h"
 #include "tests/support/test_files.h"
 #include "tests/support/vector_widths.h"
 
@@ -45,7 +47,7 @@ Spans ReadInChunks(const std::string& text, SourceEncoding encoding,
   while (start < text.size()) {
     std::size_t length = std::min(cut, text.size() - start);
     const ExactChunk chunk(text.data() + start, text.data() + start + length);
-    reader.Read(chunk.begin(), chunk.end(), start, events);
+    ReadTelling(reader, chunk.begin(), chunk.end(), start, events);
     start += length;
     cut = cut * 7 % 41 + 1;
   }
@@ -58,7 +60,7 @@ Spans ReadWhole(const std::string& text, SourceEncoding encoding) {
   CommentClosedTo events([&](std::uint64_t open, std::uint64_t close) {
     spans.emplace_back(open, close);
   });
-  reader.Read(text.data(), text.data() + text.size(), 0, events);
+  ReadTelling(reader, text.data(), text.data() + text.size(), 0, events);
   return Finish(reader, spans);
 }
 
@@ -169,9 +171,9 @@ TEST(CompilerCommentReaderTest, ReadsCommentsAsACompilerDoes) {
 
 // The lines of the "*/" in code that close nothing, as the reader tells
 // them.
-struct StrayLines : ReadingEvents {
+struct StrayLines : TestEvents {
   explicit StrayLines(const std::string& text) : text(text) {}
-  void StarSlashInCode(std::uint64_t slash) {
+  void StarSlashInCode(std::uint64_t slash) override {
     lines += std::to_string(reading_model::LineOf(text, slash)) + " ";
   }
   const std::string& text;
@@ -279,7 +281,7 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
           const ExactChunk chunk(
               c.text.data() + at,
               c.text.data() + std::min(at + piece, c.text.size()));
-          chunked.Read(chunk.begin(), chunk.end(), at, got);
+          ReadTelling(chunked, chunk.begin(), chunk.end(), at, got);
         }
         chunked.EndText(got);
         ASSERT_EQ(got.lines, c.stray_lines) << "pieces of " << piece;
@@ -304,8 +306,8 @@ std::string ReadCutAt(const std::string& text, SourceEncoding encoding,
   });
   const ExactChunk first(text.data(), text.data() + cut);
   const ExactChunk second(text.data() + cut, text.data() + text.size());
-  reader.Read(first.begin(), first.end(), 0, events);
-  reader.Read(second.begin(), second.end(), cut, events);
+  ReadTelling(reader, first.begin(), first.end(), 0, events);
+  ReadTelling(reader, second.begin(), second.end(), cut, events);
   return Marks(text, Finish(reader, spans)) +
          (reader.InLiteral() ? " literal" : "") +
          (reader.InLineComment()
@@ -388,23 +390,27 @@ TEST(CompilerCommentReaderTest, SkippingMatchesByteByByteOnRandomTexts) {
 }
 
 // Every event a reading tells, in order, as text.
-struct EventLog : ReadingEvents {
+struct EventLog : TestEvents {
   void Add(char kind, std::uint64_t at) {
     log += kind + std::to_string(at) + " ";
   }
-  void CommentOpened(std::uint64_t open, std::uint64_t) { Add('O', open); }
-  void CommentClosed(std::uint64_t, std::uint64_t close) { Add('C', close); }
-  void StarSlashInCode(std::uint64_t slash) {
+  void CommentOpened(std::uint64_t open, std::uint64_t) override {
+    Add('O', open);
+  }
+  void CommentClosed(std::uint64_t, std::uint64_t close) override {
+    Add('C', close);
+  }
+  void StarSlashInCode(std::uint64_t slash) override {
     Add('S', slash);
     strays.push_back(slash);
   }
-  void LiteralCutOff(std::uint64_t where) { Add('X', where); }
-  void LiteralClosed(std::uint64_t quote) {
+  void LiteralCutOff(std::uint64_t where) override { Add('X', where); }
+  void LiteralClosed(std::uint64_t quote) override {
     Add('Q', quote);
     closed.push_back(quote);
   }
   // Only those that blanks part from a line end are sure to be told.
-  void BackslashBeforeBlank(std::uint64_t backslash) {
+  void BackslashBeforeBlank(std::uint64_t backslash) override {
     std::size_t after = backslash + 1;
     static const std::string kBlanks(" \t\f\v\0", 5);
     while (after < text.size() &&
@@ -457,7 +463,7 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
         const std::size_t length = std::min(cut, text.size() - start);
         const ExactChunk chunk(text.data() + start,
                                text.data() + start + length);
-        chunked.Read(chunk.begin(), chunk.end(), start, got);
+        ReadTelling(chunked, chunk.begin(), chunk.end(), start, got);
         start += length;
         cut = cut * 7 % longest + 1;
       }
@@ -519,7 +525,7 @@ std::vector<std::pair<std::size_t, std::size_t>> AllComments(
   });
   bool in_line = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    reader.Read(&text[i], &text[i] + 1, i, events);
+    ReadTelling(reader, &text[i], &text[i] + 1, i, events);
     if (reader.InLineComment() != in_line) {
       in_line = !in_line;
       if (in_line) {

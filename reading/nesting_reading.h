@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "reading/compiler_comment_reader.h"
+#include "reading/event_calls.h"
 
 // The nesting reading of a C text: as a C compiler reads it (splices, line
 // ends, "//" comments, literals, pp-numbers), except that a block comment
@@ -25,21 +26,20 @@ class NestingRewrite {
 
   template <typename OnReplace>
   void Feed(const char* begin, const char* end, OnReplace on_replace) {
-    Replacements<OnReplace> replacements{{}, on_replace};
-    reader.Read(begin, end, offset, replacements);
+    EventCalls events;
+    events.context = &on_replace;
+    events.inner_opener = [](void* on, std::uint64_t, std::uint64_t star,
+                             std::uint64_t) {
+      (*static_cast<OnReplace*>(on))(star);
+    };
+    events.inner_closer = [](void* on, std::uint64_t slash, std::uint64_t) {
+      (*static_cast<OnReplace*>(on))(slash);
+    };
+    reader.Read(begin, end, offset, events);
     offset += static_cast<std::uint64_t>(end - begin);
   }
 
  private:
-  template <typename OnReplace>
-  struct Replacements : ReadingEvents {
-    void InnerOpener(std::uint64_t, std::uint64_t star, std::uint64_t) {
-      on_replace(star);
-    }
-    void InnerCloser(std::uint64_t slash, std::uint64_t) { on_replace(slash); }
-    OnReplace& on_replace;
-  };
-
   CompilerCommentReader reader;
   std::uint64_t offset = 0;  // of the next chunk
 };
@@ -52,28 +52,15 @@ class NestingRewrite {
 class InnermostOpenerSearch {
  public:
   InnermostOpenerSearch(SourceEncoding encoding, std::uint64_t depth)
-      : reader(encoding, CommentRule::kNesting), events{{}, depth, 0} {}
+      : reader(encoding, CommentRule::kNesting), depth(depth) {}
 
-  void Feed(const char* begin, const char* end) {
-    reader.Read(begin, end, offset, events);
-    offset += static_cast<std::uint64_t>(end - begin);
-  }
-  std::uint64_t Opener() const { return events.found; }
+  void Feed(const char* begin, const char* end);
+  std::uint64_t Opener() const { return found; }
 
  private:
-  struct Events : ReadingEvents {
-    void CommentOpened(std::uint64_t open, std::uint64_t) {
-      if (depth == 1) found = open;
-    }
-    void InnerOpener(std::uint64_t open, std::uint64_t, std::uint64_t raised) {
-      if (raised == depth) found = open;
-    }
-    std::uint64_t depth;
-    std::uint64_t found;
-  };
-
   CompilerCommentReader reader;
-  Events events;
+  std::uint64_t depth;
+  std::uint64_t found = 0;
   std::uint64_t offset = 0;  // of the next chunk
 };
 

@@ -7,6 +7,13 @@
 // listener derives from this and hides the events it wants; the others cost
 // nothing.
 struct ReadingEvents {
+  // Whether the reading takes the widest vectors the processor has: a
+  // listener that says so has its walks made at every width, each in a file
+  // of its own built for that target (as event_calls-avx2.cc); any other is
+  // read with SSE2, its walk made wherever compiler_comment_blocks-inl.h is
+  // included.
+  static constexpr bool kEveryVectorWidth = false;
+
   // A block comment opened in code: its '/' and the '*' of its opener.
   void CommentOpened(std::uint64_t /*open*/, std::uint64_t /*star*/) {}
   // A block comment closed: its opening '/' and its closing '/'.

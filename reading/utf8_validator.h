@@ -9,9 +9,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(UNNEST_WIDE_VECTORS)
-#include <immintrin.h>
-#endif
 
 // Tells whether a text fed in chunks is valid UTF-8, strictly: no overlong
 // forms, no surrogates, nothing past U+10FFFF, no sequence cut off at the
@@ -75,31 +72,12 @@ class Utf8Validator {
 
 #if defined(UNNEST_WIDE_VECTORS)
   // 256 bytes a step with AVX-512BW, 128 with AVX2.
+  // Out of line, where <immintrin.h> is parsed for them alone: no caller
+  // built for every processor could inline them anyway.
   UNNEST_TARGET_AVX512 static const unsigned char* SkipAscii256(
-      const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 256) {
-      const __m512i any = _mm512_or_si512(
-          _mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)),
-          _mm512_or_si512(_mm512_loadu_si512(p + 128),
-                          _mm512_loadu_si512(p + 192)));
-      if (_mm512_movepi8_mask(any) != 0) break;
-      p += 256;
-    }
-    return p;
-  }
+      const unsigned char* p, const unsigned char* end);
   UNNEST_TARGET_AVX2 static const unsigned char* SkipAscii128(
-      const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 128) {
-      const __m256i* at = reinterpret_cast<const __m256i*>(p);
-      const __m256i any = _mm256_or_si256(
-          _mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
-          _mm256_or_si256(_mm256_loadu_si256(at + 2),
-                          _mm256_loadu_si256(at + 3)));
-      if (_mm256_movemask_epi8(any) != 0) break;
-      p += 128;
-    }
-    return p;
-  }
+      const unsigned char* p, const unsigned char* end);
 #endif
 
   void Step(unsigned char b) {

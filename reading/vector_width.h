@@ -12,6 +12,23 @@ enum class VectorWidth : unsigned char { kNarrow, kAvx2, kAvx512 };
 // same features.
 #define UNNEST_TARGET_AVX2 __attribute__((target("avx2")))
 #define UNNEST_TARGET_AVX512 __attribute__((target("avx512f,avx512bw")))
+// The same for a region of a file, which the walks with the wide vectors
+// are built in (compiler_comment_blocks-avx2-inl.h). What the file includes
+// before the region, the lexer above all, stays built for every processor:
+// a copy of it that the linker keeps may be called from any walk.
+#if defined(__clang__)
+// clang-format off
+#define UNNEST_BEGIN_TARGET_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define UNNEST_BEGIN_TARGET_AVX512 _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw\"))), apply_to = function)")
+// clang-format on
+#define UNNEST_END_TARGET _Pragma("clang attribute pop")
+#else
+#define UNNEST_BEGIN_TARGET_AVX2 \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define UNNEST_BEGIN_TARGET_AVX512 \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw\")")
+#define UNNEST_END_TARGET _Pragma("GCC pop_options")
+#endif
 #endif
 
 // Whether this processor runs it.

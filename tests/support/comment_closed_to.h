@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
-#include "reading/compiler_comment_reader.h"
+#include "tests/support/test_events.h"
 
-// A listener that hands each closed comment to on_closed(open, close).
+// A listener that hands each closed comment to on_closed(open, close). Read()
+// takes it as a TestEvents.
 template <typename OnClosed>
-struct CommentClosedTo : ReadingEvents {
+struct CommentClosedTo : TestEvents {
   explicit CommentClosedTo(OnClosed on_closed) : on_closed(on_closed) {}
-  void CommentClosed(std::uint64_t open, std::uint64_t close) {
+  void CommentClosed(std::uint64_t open, std::uint64_t close) override {
     on_closed(open, close);
   }
   OnClosed on_closed;
