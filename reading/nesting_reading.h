@@ -17,7 +17,9 @@
 // the delimiter stays as it is.
 
 // Hands each byte offset that the nesting rewrite replaces, in order, to
-// on_replace(offset). Feed the chunks in order. Plain value, no allocation.
+// on_replace(offset), and, where asked, each outermost comment's opening
+// '/' and closing '/' to on_outer(offset, opened). Feed the chunks in order.
+// Plain value, no allocation.
 class NestingRewrite {
  public:
   explicit NestingRewrite(SourceEncoding encoding)
@@ -25,19 +27,31 @@ class NestingRewrite {
 
   template <typename OnReplace>
   void Feed(const char* begin, const char* end, OnReplace on_replace) {
-    Replacements<OnReplace> replacements{{}, on_replace};
+    Feed(begin, end, on_replace, [](std::uint64_t, bool) {});
+  }
+  template <typename OnReplace, typename OnOuter>
+  void Feed(const char* begin, const char* end, OnReplace on_replace,
+            OnOuter on_outer) {
+    Replacements<OnReplace, OnOuter> replacements{{}, on_replace, on_outer};
     reader.Read(begin, end, offset, replacements);
     offset += static_cast<std::uint64_t>(end - begin);
   }
 
  private:
-  template <typename OnReplace>
+  template <typename OnReplace, typename OnOuter>
   struct Replacements : ReadingEvents {
+    void CommentOpened(std::uint64_t open, std::uint64_t) {
+      on_outer(open, true);
+    }
+    void CommentClosed(std::uint64_t, std::uint64_t close) {
+      on_outer(close, false);
+    }
     void InnerOpener(std::uint64_t, std::uint64_t star, std::uint64_t) {
       on_replace(star);
     }
     void InnerCloser(std::uint64_t slash, std::uint64_t) { on_replace(slash); }
     OnReplace& on_replace;
+    OnOuter& on_outer;
   };
 
   CompilerCommentReader reader;

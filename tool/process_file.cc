@@ -230,17 +230,39 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
   return read && written;
 }
 
+// Where mended is given, it is told of each outermost comment and change.
 bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                        const ChunkHashes& checked, bool* wrote_any) {
+                        const ChunkHashes& checked, bool* wrote_any,
+                        MendedLines* mended) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
       file, ops, text, checked, wrote_any,
       [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
           auto& replace) {
-        filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
-          return replace(chunk_offset +
-                         static_cast<std::uint64_t>(where - chunk));
-        });
+        auto at = [&](const char* p) {
+          return chunk_offset + static_cast<std::uint64_t>(p - chunk);
+        };
+        if (mended == nullptr) {
+          filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
+            return replace(at(where));
+          });
+          return;
+        }
+        mended->StartChunk(chunk, chunk_offset);
+        filter.TranslateRange(
+            chunk, chunk + n,
+            [&](const char* where, char) {
+              mended->Changed();
+              return replace(at(where));
+            },
+            [&](const char* last_byte, bool opened) {
+              if (opened) {
+                mended->Opened(at(last_byte) - 1);
+              } else {
+                mended->Closed(at(last_byte));
+              }
+            });
+        mended->EndChunk(chunk + n);
       });
 }
 
@@ -248,23 +270,44 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 // chunk that holds it.
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                          SourceEncoding encoding, const ChunkHashes& checked,
-                         bool* wrote_any) {
+                         bool* wrote_any, MendedLines* mended) {
   NestingRewrite rewrite(encoding);
-  return WriteRewrite(
-      file, ops, text, checked, wrote_any,
-      [&](char* chunk, std::size_t n, std::uint64_t, auto& replace) {
-        rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) { replace(at); });
-      });
+  return WriteRewrite(file, ops, text, checked, wrote_any,
+                      [&](char* chunk, std::size_t n,
+                          std::uint64_t chunk_offset, auto& replace) {
+                        if (mended == nullptr) {
+                          rewrite.Feed(chunk, chunk + n,
+                                       [&](std::uint64_t at) { replace(at); });
+                          return;
+                        }
+                        mended->StartChunk(chunk, chunk_offset);
+                        rewrite.Feed(
+                            chunk, chunk + n,
+                            [&](std::uint64_t at) {
+                              mended->Changed();
+                              replace(at);
+                            },
+                            [&](std::uint64_t slash, bool opened) {
+                              if (opened) {
+                                mended->Opened(slash);
+                              } else {
+                                mended->Closed(slash);
+                              }
+                            });
+                        mended->EndChunk(chunk + n);
+                      });
 }
 
 // Writes the rewrite the decision chose, held to the text its check read.
 bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
-                  const Decision& decision, bool* wrote_any) {
+                  const Decision& decision, bool* wrote_any,
+                  MendedLines* mended) {
   if (decision.action == Decision::kWriteFilterRewrite) {
-    return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any);
+    return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any,
+                              mended);
   }
   return WriteNestingRewrite(file, ops, text, decision.encoding,
-                             decision.checked, wrote_any);
+                             decision.checked, wrote_any, mended);
 }
 
 FileResult Finish(FileResult result, bool closed, const char* path,
@@ -307,7 +350,9 @@ bool Writes(const Decision& decision) {
 }  // namespace
 
 FileResult ProcessFile(const char* open_path, const char* path,
-                       Console& console, const StreamOps& ops) {
+                       Console& console, const StreamOps& ops,
+                       LineSpans* mended) {
+  if (mended != nullptr) mended->clear();
   // Read first: a file with nothing to write is never opened for update, so
   // a read-only one that needs nothing goes through without a word.
   FileStamp as_read;
@@ -365,7 +410,10 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // interrupt may end the process.
   HoldInterrupts();
   bool wrote_any = false;
-  const bool written = WriteDecided(file, ops, text, decision, &wrote_any);
+  MendedLines mended_lines(mended);
+  const bool written =
+      WriteDecided(file, ops, text, decision, &wrote_any,
+                   mended == nullptr ? nullptr : &mended_lines);
   FileResult result = Finish(!written    ? FileResult::kUnfinished
                              : wrote_any ? FileResult::kRewritten
                                          : FileResult::kDone,

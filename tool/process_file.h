@@ -2,6 +2,7 @@
 #define UNNEST_TOOL_PROCESS_FILE_H_
 
 #include "tool/console.h"
+#include "tool/mended_lines.h"
 #include "tool/stream_ops.h"
 
 // Removes the nesting of block comments from one file, in place, where a C
@@ -52,11 +53,13 @@ enum class FileResult {
   kRefused,
 };
 
-// The file is opened as open_path and named on the console as path. One
+// The file is opened as open_path and named on the console as path. Where
+// mended is given, a file kRewritten leaves there the lines of each comment
+// the rewrite changed, in order (MendedLines); it is only counted then. One
 // call at a time: every call reads through the same chunk buffer.
 FileResult ProcessFile(const char* open_path, const char* path,
-                       Console& console,
-                       const StreamOps& ops = RealStreamOps());
+                       Console& console, const StreamOps& ops = RealStreamOps(),
+                       LineSpans* mended = nullptr);
 inline FileResult ProcessFile(const char* path, Console& console,
                               const StreamOps& ops = RealStreamOps()) {
   return ProcessFile(path, path, console, ops);
