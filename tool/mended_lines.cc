@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-void MendedLines::Closed(std::uint64_t slash) {
+void MendedLines::See(std::uint64_t slash, bool opened) {
   const std::uint64_t line = LineOf(slash);
-  if (changed) spans->push_back({open_line, line});
+  if (opened) {
+    open_line = line;
+  } else if (changed) {
+    spans->push_back({open_line, line});
+  }
   changed = false;
 }
 
-void MendedLines::EndChunk(const char* end) {
+void MendedLines::Count(const char* end) {
   const char* from = chunk + (counted - chunk_offset);
   // An opener's '/' may end the chunk with its '*' in the next: the line of
   // the chunk's last '/' is kept for it.

@@ -22,9 +22,10 @@ using LineSpans = std::vector<LineSpan>;
 // walks the text: told of each outermost comment's opening and closing '/'
 // and of each change, it counts the lines of the chunk up to them, so that
 // only a file that is rewritten is counted, in the pass that writes it.
-// Feed the chunks in order; each event's offset lies in the chunk started
-// last, but for an opening '/' that a chunk before ended with (an opener
-// cut by the chunk's end, or by splices up to it).
+// With no list to fill it counts nothing. Feed the chunks in order; each
+// event's offset lies in the chunk started last, but for an opening '/'
+// that a chunk before ended with (an opener cut by the chunk's end, or by
+// splices up to it).
 class MendedLines {
  public:
   explicit MendedLines(LineSpans* into) : spans(into) {}
@@ -33,16 +34,19 @@ class MendedLines {
     chunk = begin;
     chunk_offset = offset;
   }
-  void Opened(std::uint64_t slash) {
-    open_line = LineOf(slash);
-    changed = false;
-  }
   void Changed() { changed = true; }
-  void Closed(std::uint64_t slash);
+  // An outermost comment opened, or closed, with its '/' at slash.
+  void Outer(std::uint64_t slash, bool opened) {
+    if (spans != nullptr) See(slash, opened);
+  }
   // The chunk, up to end, is walked.
-  void EndChunk(const char* end);
+  void EndChunk(const char* end) {
+    if (spans != nullptr) Count(end);
+  }
 
  private:
+  void See(std::uint64_t slash, bool opened);
+  void Count(const char* end);
   // The line of the '/' at offset, counting the chunk up to it.
   std::uint64_t LineOf(std::uint64_t slash);
 

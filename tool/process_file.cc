@@ -230,10 +230,10 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
   return read && written;
 }
 
-// Where mended is given, it is told of each outermost comment and change.
+// mended is told of each outermost comment and change.
 bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                         const ChunkHashes& checked, bool* wrote_any,
-                        MendedLines* mended) {
+                        MendedLines& mended) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
       file, ops, text, checked, wrote_any,
@@ -242,27 +242,18 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
         auto at = [&](const char* p) {
           return chunk_offset + static_cast<std::uint64_t>(p - chunk);
         };
-        if (mended == nullptr) {
-          filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
-            return replace(at(where));
-          });
-          return;
-        }
-        mended->StartChunk(chunk, chunk_offset);
+        mended.StartChunk(chunk, chunk_offset);
         filter.TranslateRange(
             chunk, chunk + n,
             [&](const char* where, char) {
-              mended->Changed();
+              mended.Changed();
               return replace(at(where));
             },
             [&](const char* last_byte, bool opened) {
-              if (opened) {
-                mended->Opened(at(last_byte) - 1);
-              } else {
-                mended->Closed(at(last_byte));
-              }
+              // An opener's last byte is its '*', a closer's its '/'.
+              mended.Outer(opened ? at(last_byte) - 1 : at(last_byte), opened);
             });
-        mended->EndChunk(chunk + n);
+        mended.EndChunk(chunk + n);
       });
 }
 
@@ -270,38 +261,29 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 // chunk that holds it.
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                          SourceEncoding encoding, const ChunkHashes& checked,
-                         bool* wrote_any, MendedLines* mended) {
+                         bool* wrote_any, MendedLines& mended) {
   NestingRewrite rewrite(encoding);
   return WriteRewrite(file, ops, text, checked, wrote_any,
                       [&](char* chunk, std::size_t n,
                           std::uint64_t chunk_offset, auto& replace) {
-                        if (mended == nullptr) {
-                          rewrite.Feed(chunk, chunk + n,
-                                       [&](std::uint64_t at) { replace(at); });
-                          return;
-                        }
-                        mended->StartChunk(chunk, chunk_offset);
+                        mended.StartChunk(chunk, chunk_offset);
                         rewrite.Feed(
                             chunk, chunk + n,
                             [&](std::uint64_t at) {
-                              mended->Changed();
+                              mended.Changed();
                               replace(at);
                             },
                             [&](std::uint64_t slash, bool opened) {
-                              if (opened) {
-                                mended->Opened(slash);
-                              } else {
-                                mended->Closed(slash);
-                              }
+                              mended.Outer(slash, opened);
                             });
-                        mended->EndChunk(chunk + n);
+                        mended.EndChunk(chunk + n);
                       });
 }
 
 // Writes the rewrite the decision chose, held to the text its check read.
 bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
                   const Decision& decision, bool* wrote_any,
-                  MendedLines* mended) {
+                  MendedLines& mended) {
   if (decision.action == Decision::kWriteFilterRewrite) {
     return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any,
                               mended);
@@ -412,8 +394,7 @@ FileResult ProcessFile(const char* open_path, const char* path,
   bool wrote_any = false;
   MendedLines mended_lines(mended);
   const bool written =
-      WriteDecided(file, ops, text, decision, &wrote_any,
-                   mended == nullptr ? nullptr : &mended_lines);
+      WriteDecided(file, ops, text, decision, &wrote_any, mended_lines);
   FileResult result = Finish(!written    ? FileResult::kUnfinished
                              : wrote_any ? FileResult::kRewritten
                                          : FileResult::kDone,
