@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/random_c_text.h"
+#include "tests/support/reading_model.h"
 #include "tests/support/test_files.h"
 #include "tests/support/utf16.h"
 #include "tool/console.h"
@@ -42,16 +45,6 @@ TEST(MendedLinesTest, TheSummaryNamesEachSpanInOrder) {
             "40-52\x8d\x73\x96\xda\n");
 }
 
-// The line of each offset, counted apart from LineCounter: one plus the
-// CR LF pairs, lone CRs and lone LFs before it.
-std::uint64_t LineOf(const std::string& text, std::size_t offset) {
-  std::uint64_t line = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) ++line;
-  }
-  return line;
-}
-
 // A text to mend, built piece by piece, and the offsets of the '/' that
 // open and close each comment the rewrite changes.
 struct Text {
@@ -77,7 +70,8 @@ struct Text {
   LineSpans Expected() const {
     LineSpans spans;
     for (std::size_t i = 0; i < slashes.size(); i += 2) {
-      spans.push_back({LineOf(text, slashes[i]), LineOf(text, slashes[i + 1])});
+      spans.push_back({reading_model::LineOf(text, slashes[i]),
+                       reading_model::LineOf(text, slashes[i + 1])});
     }
     return spans;
   }
@@ -136,6 +130,57 @@ TEST(MendedLinesTest, CountsAsTheWholeTextAcrossChunkEnds) {
       EXPECT_EQ(spans, c.Expected());
     }
   }
+}
+
+// On random texts, against the rewritten text as a compiler reads it: the
+// lines of each of its comments that holds a changed byte, from its opening
+// '/' to its closing '/'. Line ends of each kind, splices, banners before
+// nests (the nesting reading's rewrite), nests on one line and on several.
+TEST(MendedLinesTest, NamesTheCommentsThatHoldTheChangesOnRandomTexts) {
+  static const char* const kPieces[] = {"/*",
+                                        "*/",
+                                        "/* a /* b */ c */",
+                                        "/* x\n/* y */\n*/",
+                                        "//****\n",
+                                        "\n",
+                                        "\r\n",
+                                        "\r",
+                                        "/\\\n*",
+                                        "*\\\r\n/",
+                                        "x",
+                                        " ",
+                                        "\"*/\"",
+                                        "// */\n",
+                                        "/* c */"};
+  std::mt19937 random(3701);
+  TemporaryDirectory dir;
+  const std::string path = dir.PathOf("a.c");
+  int rewritten = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string before = RandomPieces(random, kPieces, 12);
+    WriteFileBytes(path, before);
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kUtf8);
+    LineSpans spans;
+    const FileResult result = ProcessFile(path.c_str(), path.c_str(), console,
+                                          RealStreamOps(), &spans);
+    if (result != FileResult::kRewritten) continue;
+    ++rewritten;
+    const std::string after = ReadFileBytes(path);
+    LineSpans expected;
+    for (const reading_model::Comment& comment :
+         reading_model::Read(after, SourceEncoding::kUtf8, false).comments) {
+      bool holds_a_change = false;
+      for (std::uint64_t i = comment.open; i <= comment.close; ++i) {
+        holds_a_change = holds_a_change || before[i] != after[i];
+      }
+      if (!holds_a_change) continue;
+      expected.push_back({reading_model::LineOf(after, comment.open),
+                          reading_model::LineOf(after, comment.close)});
+    }
+    EXPECT_EQ(spans, expected) << ::testing::PrintToString(before);
+  }
+  EXPECT_GT(rewritten, 200);
 }
 
 }  // namespace
