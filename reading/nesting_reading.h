@@ -18,7 +18,9 @@
 // the delimiter stays as it is.
 
 // Hands each byte offset that the nesting rewrite replaces, in order, to
-// on_replace(offset). Feed the chunks in order. Plain value, no allocation.
+// on_replace(offset), and, where asked, each outermost comment's opening
+// '/' and closing '/' to on_outer(offset, opened). Feed the chunks in order.
+// Plain value, no allocation.
 class NestingRewrite {
  public:
   explicit NestingRewrite(SourceEncoding encoding)
@@ -26,14 +28,29 @@ class NestingRewrite {
 
   template <typename OnReplace>
   void Feed(const char* begin, const char* end, OnReplace on_replace) {
+    Feed(begin, end, on_replace, [](std::uint64_t, bool) {});
+  }
+  template <typename OnReplace, typename OnOuter>
+  void Feed(const char* begin, const char* end, OnReplace on_replace,
+            OnOuter on_outer) {
+    struct Calls {
+      OnReplace& on_replace;
+      OnOuter& on_outer;
+    } calls{on_replace, on_outer};
     EventCalls events;
-    events.context = &on_replace;
-    events.inner_opener = [](void* on, std::uint64_t, std::uint64_t star,
-                             std::uint64_t) {
-      (*static_cast<OnReplace*>(on))(star);
+    events.context = &calls;
+    events.comment_opened = [](void* c, std::uint64_t open, std::uint64_t) {
+      static_cast<Calls*>(c)->on_outer(open, true);
     };
-    events.inner_closer = [](void* on, std::uint64_t slash, std::uint64_t) {
-      (*static_cast<OnReplace*>(on))(slash);
+    events.comment_closed = [](void* c, std::uint64_t, std::uint64_t close) {
+      static_cast<Calls*>(c)->on_outer(close, false);
+    };
+    events.inner_opener = [](void* c, std::uint64_t, std::uint64_t star,
+                             std::uint64_t) {
+      static_cast<Calls*>(c)->on_replace(star);
+    };
+    events.inner_closer = [](void* c, std::uint64_t slash, std::uint64_t) {
+      static_cast<Calls*>(c)->on_replace(slash);
     };
     reader.Read(begin, end, offset, events);
     offset += static_cast<std::uint64_t>(end - begin);

@@ -63,7 +63,7 @@ check "path past 300 characters rewritten" \
 # page 932 listed, opened and printed as the system converts it; a tree
 # past MAX_PATH listed and opened through the \\?\ form, as Wine's file
 # trace shows. The run ends with its summary: the files rewritten, each
-# with the path its index line shows.
+# with the path its index line shows and the line of its mended comment.
 mkdir -p proj/lib "proj/$deep"
 for f in b.c A.c lib/c.h '한국어.c' hidden.c system.c "$deep/long.c"; do
   printf '/* /* */ */\r\n' > "proj/$f"
@@ -86,9 +86,10 @@ done
   sjis "3個目ファイル proj\\$(tr / '\\' <<< "$deep")\\long.c を処理してます。"$'\r\n'
   sjis $'4個目ファイル proj\\lib\\c.h を処理してます。\r\n'
   sjis $'5個目ファイル proj\\???.c を処理してます。\r\n'
-  sjis $'5個のファイルを書き換えました。\r\n  proj\\A.c\r\n  proj\\b.c\r\n'
-  sjis "  proj\\$(tr / '\\' <<< "$deep")\\long.c"$'\r\n'
-  sjis $'  proj\\lib\\c.h\r\n  proj\\???.c\r\n'
+  sjis $'5個のファイルを書き換えました。\r\n  proj\\A.c 1行目\r\n'
+  sjis $'  proj\\b.c 1行目\r\n'
+  sjis "  proj\\$(tr / '\\' <<< "$deep")\\long.c 1行目"$'\r\n'
+  sjis $'  proj\\lib\\c.h 1行目\r\n  proj\\???.c 1行目\r\n'
   sjis $'終わったよ。なんか押して\t'
 } > folder.expected
 check "folder console bytes" cmp folder.expected folder.out ||

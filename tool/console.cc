@@ -25,28 +25,41 @@ void WriteShownPath(const char* path, Write write) {
   if (p != run) write(run, static_cast<std::size_t>(p - run), true);
 }
 
-// Expands "%d" and "%s" in text, handing each run of bytes to write(bytes,
-// size, is_path) in order.
+// Hands number's decimal digits to write(bytes, size, false); no C library
+// format is needed.
 template <typename Write>
-void Expand(const char* text, std::uint64_t number, const char* path,
-            Write write) {
-  // Decimal digits, filled from the end; no C library format is needed.
+void WriteNumber(std::uint64_t number, Write& write) {
   char digits[24];
-  char* first = digits + sizeof digits;
+  char* first = digits + sizeof digits;  // filled from the end
   do {
     *--first = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number != 0);
-  const std::size_t digit_count =
-      static_cast<std::size_t>(digits + sizeof digits - first);
+  write(first, static_cast<std::size_t>(digits + sizeof digits - first), false);
+}
+
+// Expands "%d", "%s" and "%l" in text, handing each run of bytes to
+// write(bytes, size, is_path) in order; join is the text between two spans.
+template <typename Write>
+void Expand(const char* text, std::uint64_t number, const char* path,
+            const LineSpans* lines, const char* join, Write write) {
   const char* run = text;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] != '%' || (p[1] != 'd' && p[1] != 's')) continue;
+    if (p[0] != '%' || (p[1] != 'd' && p[1] != 's' && p[1] != 'l')) continue;
     write(run, static_cast<std::size_t>(p - run), false);
     if (p[1] == 'd') {
-      write(first, digit_count, false);
-    } else {
+      WriteNumber(number, write);
+    } else if (p[1] == 's') {
       WriteShownPath(path, write);
+    } else {
+      for (std::size_t i = 0; i < lines->size(); ++i) {
+        const LineSpan& span = (*lines)[i];
+        if (i != 0) write(join, std::strlen(join), false);
+        WriteNumber(span.first, write);
+        if (span.last == span.first) continue;
+        write("-", 1, false);
+        WriteNumber(span.last, write);
+      }
     }
     ++p;
     run = p + 1;
@@ -56,11 +69,13 @@ void Expand(const char* text, std::uint64_t number, const char* path,
 
 }  // namespace
 
-void Console::Print(Message message, std::uint64_t number, const char* path) {
+void Console::Print(Message message, std::uint64_t number, const char* path,
+                    const LineSpans* lines) {
   const MessageText& text = TextOf(message);
+  const MessageText& join = TextOf(Message::kLineJoin);
   switch (encoding) {
     case ConsoleEncoding::kShiftJis:
-      Expand(text.shift_jis, number, path,
+      Expand(text.shift_jis, number, path, lines, join.shift_jis,
              [this](const char* bytes, std::size_t size, bool is_path) {
                if (is_path) {
                  WritePathAsShiftJis(out, bytes, size);
@@ -70,14 +85,14 @@ void Console::Print(Message message, std::uint64_t number, const char* path) {
              });
       break;
     case ConsoleEncoding::kUtf8:
-      Expand(text.utf8, number, path,
+      Expand(text.utf8, number, path, lines, join.utf8,
              [this](const char* bytes, std::size_t size, bool) {
                std::fwrite(bytes, 1, size, out);
              });
       break;
     case ConsoleEncoding::kUtf16Console: {
       std::string whole;
-      Expand(text.utf8, number, path,
+      Expand(text.utf8, number, path, lines, join.utf8,
              [&whole](const char* bytes, std::size_t size, bool) {
                whole.append(bytes, size);
              });

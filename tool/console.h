@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "tool/mended_lines.h"
 #include "tool/messages.h"
 #include "tool/platform.h"
 
@@ -52,13 +53,13 @@ class Console {
   void Prompt() { Print(Message::kPrompt, 0, nullptr); }
 
   // The summary's lines: the number of files rewritten, each of their
-  // paths, the number of files the lines kept name, and each line again,
-  // with the path it named.
+  // paths with the lines of its mended comments, the number of files the
+  // lines kept name, and each line again, with the path it named.
   void RewrittenCount(std::uint64_t count) {
     Print(Message::kRewrittenCount, count, nullptr);
   }
-  void RewrittenPath(const char* path) {
-    Print(Message::kRewrittenPath, 0, path);
+  void RewrittenPath(const char* path, const LineSpans& mended) {
+    Print(Message::kRewrittenPath, 0, path, &mended);
   }
   void CheckCount(std::uint64_t count) {
     Print(Message::kCheckCount, count, nullptr);
@@ -72,7 +73,8 @@ class Console {
   void Flush() { std::fflush(out); }
 
  private:
-  void Print(Message message, std::uint64_t number, const char* path);
+  void Print(Message message, std::uint64_t number, const char* path,
+             const LineSpans* lines = nullptr);
   // The line is printed whatever memory is left; only the summary may then
   // miss it.
   void PrintFileLine(Message message, std::uint64_t number, const char* path) {

@@ -12,16 +12,27 @@
 
 namespace {
 
-// What a folder run did, before its prompt: the files rewritten, then,
-// where there are any, the number of files that need a look and the lines
-// that named them, again. A file may have two (refused, then its close
-// failed): it counts once.
-void PrintSummary(const SourceList& sources,
-                  const std::vector<std::uint32_t>& rewritten,
+// The files rewritten: each one's index in the list, and the lines of the
+// comments each mended, all in one list, each file's after the one's before.
+struct Rewritten {
+  std::vector<std::uint32_t> files;
+  std::vector<std::size_t> mended_end;  // in mended, of each file's lines
+  LineSpans mended;
+};
+
+// What a folder run did, before its prompt: the files rewritten, each with
+// the lines of its mended comments, then, where there are any, the number
+// of files that need a look and the lines that named them, again. A file
+// may have two (refused, then its close failed): it counts once.
+void PrintSummary(const SourceList& sources, const Rewritten& rewritten,
                   Console& console) {
-  console.RewrittenCount(rewritten.size());
-  for (std::uint32_t index : rewritten) {
-    console.RewrittenPath(sources.ShownPath(index).c_str());
+  console.RewrittenCount(rewritten.files.size());
+  LineSpans spans;
+  for (std::size_t i = 0; i < rewritten.files.size(); ++i) {
+    const auto begin = rewritten.mended.begin();
+    spans.assign(begin + (i == 0 ? 0 : rewritten.mended_end[i - 1]),
+                 begin + rewritten.mended_end[i]);
+    console.RewrittenPath(sources.ShownPath(rewritten.files[i]).c_str(), spans);
   }
   const std::vector<Console::FileLine>& lines = console.FileLines();
   if (lines.empty()) return;
@@ -63,7 +74,10 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
   }
   const SourceList& sources = *list;
   console.FileCount(sources.Size());
-  std::vector<std::uint32_t> rewritten;  // indices in the list
+  Rewritten rewritten;
+  // Only a run with a summary counts the lines of what it mends.
+  LineSpans mended;
+  LineSpans* const mended_lines = sources.HasFolder() ? &mended : nullptr;
   ReadAhead read_ahead(sources, read_ahead_ops);
   for (std::size_t i = 0; i < sources.Size(); ++i) {
     read_ahead.Reached(i);
@@ -81,7 +95,7 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
         console.OpenFailed(shown.c_str());
       } else {
         result = ProcessFile(sources.OpenPath(i).c_str(), shown.c_str(),
-                             console, ops, found);
+                             console, ops, found, mended_lines);
       }
     } catch (const std::bad_alloc&) {
       console.Unfinished(shown.c_str());
@@ -89,9 +103,16 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
     }
     if (result == FileResult::kRewritten) {
       try {
-        rewritten.push_back(static_cast<std::uint32_t>(i));
+        rewritten.mended.insert(rewritten.mended.end(), mended.begin(),
+                                mended.end());
+        rewritten.mended_end.push_back(rewritten.mended.size());
+        rewritten.files.push_back(static_cast<std::uint32_t>(i));
       } catch (const std::bad_alloc&) {
-        // Rewritten all the same; only the summary cannot name it.
+        // Rewritten all the same; only the summary cannot name it. The
+        // three lists are kept in step (shrinking allocates nothing).
+        rewritten.mended_end.resize(rewritten.files.size());
+        rewritten.mended.resize(
+            rewritten.mended_end.empty() ? 0 : rewritten.mended_end.back());
       }
     }
   }

@@ -371,8 +371,8 @@ TEST(InterruptTest, AFileSizeLimitLeavesEachFileItWouldCutAsItWas) {
               told.FileIndex(4, shown("d.c").c_str());
               told.Unfinished(shown("d.c").c_str());
               told.RewrittenCount(2);
-              told.RewrittenPath(shown("a.c").c_str());
-              told.RewrittenPath(shown("c.c").c_str());
+              told.RewrittenPath(shown("a.c").c_str(), {{1, 1}});
+              told.RewrittenPath(shown("c.c").c_str(), {{1, 1}});
               told.CheckCount(2);
               told.Unfinished(shown("b.c").c_str());
               told.Unfinished(shown("d.c").c_str());
@@ -480,8 +480,12 @@ TEST(InterruptTest, AFullFileSystemEndsWithTheSummaryAndThePrompt) {
                 }
               }
               told.RewrittenCount(rewritten.size());
+              LineSpans nests;  // one on each odd line
+              for (std::uint64_t line = 1; line < 16; line += 2) {
+                nests.push_back({line, line});
+              }
               for (const std::string& path : rewritten) {
-                told.RewrittenPath(path.c_str());
+                told.RewrittenPath(path.c_str(), nests);
               }
               if (!left.empty()) told.CheckCount(left.size());
               for (const std::string& path : left)

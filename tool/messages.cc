@@ -51,12 +51,14 @@ const MessageText kTexts[] = {
     {"%d\x8c\xc2\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8f\x91"
      "\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb5\x82\xbd\x81\x42\n",
      u8"%d個のファイルを書き換えました。\n"},
-    // two spaces, then the path
-    {"  %s\n", u8"  %s\n"},
+    // two spaces, the path, a space, the lines of its mended comments, 行目\n
+    {"  %s %l\x8d\x73\x96\xda\n", u8"  %s %l行目\n"},
     // %d個のファイルを確認してください。\n
     {"%d\x8c\xc2\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x6d"
      "\x94\x46\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\n",
      u8"%d個のファイルを確認してください。\n"},
+    // between two of those lines: 、
+    {"\x81\x41", u8"、"},
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #ifndef UNNEST_TOOL_MESSAGES_H_
 #define UNNEST_TOOL_MESSAGES_H_
 
-// The tool's console texts. "%d" stands for a number and "%s" for a path;
-// "\n" is a line end. Each text is kept as the Shift_JIS bytes that the tool
+// The tool's console texts. "%d" stands for a number, "%s" for a path and
+// "%l" for lines of a file ("12", "1-5"), joined by kLineJoin; "\n" is a
+// line end. Each text is kept as the Shift_JIS bytes that the tool
 // prints by default and as the same text in UTF-8 for terminals that show
 // UTF-8; a test checks that the two agree.
 enum class Message {
@@ -18,6 +19,7 @@ enum class Message {
   kRewrittenCount,
   kRewrittenPath,
   kCheckCount,
+  kLineJoin,
 };
 
 struct MessageText {

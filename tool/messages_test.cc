@@ -22,7 +22,8 @@ const Message kAll[] = {Message::kBanner,
                         Message::kPrompt,
                         Message::kRewrittenCount,
                         Message::kRewrittenPath,
-                        Message::kCheckCount};
+                        Message::kCheckCount,
+                        Message::kLineJoin};
 
 #ifdef UNNEST_HAVE_ICONV
 std::string ShiftJisToUtf8(const std::string& bytes) {
@@ -61,13 +62,23 @@ TEST(MessagesTest, KeepsTheFixedBytes) {
             std::string::npos);
   std::string prompt = TextOf(Message::kPrompt).shift_jis;
   EXPECT_EQ(prompt.back(), '\t');
-  // Only %d and %s placeholders; no other '%' that the console would
+  // The summary's lines of a file: the ideographic comma between two, and
+  // the same "行目" as the refusal lines.
+  EXPECT_EQ(std::string(TextOf(Message::kLineJoin).shift_jis), "\x81\x41");
+  const std::string refused = TextOf(Message::kCommentNeverCloses).shift_jis;
+  const std::string line = refused.substr(refused.find("%d") + 2, 4);
+  EXPECT_EQ(line, "\x8d\x73\x96\xda");
+  EXPECT_EQ(std::string(TextOf(Message::kRewrittenPath).shift_jis),
+            "  %s %l" + line + "\n");
+  // Only %d, %s and %l placeholders; no other '%' that the console would
   // have to expand.
   for (Message message : kAll) {
     std::string text = TextOf(message).shift_jis;
     for (std::size_t at = text.find('%'); at != std::string::npos;
          at = text.find('%', at + 1)) {
-      EXPECT_TRUE(text[at + 1] == 'd' || text[at + 1] == 's') << text;
+      EXPECT_TRUE(text[at + 1] == 'd' || text[at + 1] == 's' ||
+                  text[at + 1] == 'l')
+          << text;
     }
   }
 }

@@ -242,17 +242,30 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
   return read && written;
 }
 
+// mended is told of each outermost comment and change.
 bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                        const ChunkHashes& checked, bool* wrote_any) {
+                        const ChunkHashes& checked, bool* wrote_any,
+                        MendedLines& mended) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
       file, ops, text, checked, wrote_any,
       [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
           auto& replace) {
-        filter.TranslateRange(chunk, chunk + n, [&](const char* where, char) {
-          return replace(chunk_offset +
-                         static_cast<std::uint64_t>(where - chunk));
-        });
+        auto at = [&](const char* p) {
+          return chunk_offset + static_cast<std::uint64_t>(p - chunk);
+        };
+        mended.StartChunk(chunk, chunk_offset);
+        filter.TranslateRange(
+            chunk, chunk + n,
+            [&](const char* where, char) {
+              mended.Changed();
+              return replace(at(where));
+            },
+            [&](const char* last_byte, bool opened) {
+              // An opener's last byte is its '*', a closer's its '/'.
+              mended.Outer(opened ? at(last_byte) - 1 : at(last_byte), opened);
+            });
+        mended.EndChunk(chunk + n);
       });
 }
 
@@ -260,26 +273,38 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 // chunk that holds it.
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                          SourceEncoding encoding, const ChunkHashes& checked,
-                         bool* wrote_any) {
+                         bool* wrote_any, MendedLines& mended) {
   NestingRewrite rewrite(encoding);
-  return WriteRewrite(
-      file, ops, text, checked, wrote_any,
-      [&](char* chunk, std::size_t n, std::uint64_t, auto& replace) {
-        rewrite.Feed(chunk, chunk + n, [&](std::uint64_t at) { replace(at); });
-      });
+  return WriteRewrite(file, ops, text, checked, wrote_any,
+                      [&](char* chunk, std::size_t n,
+                          std::uint64_t chunk_offset, auto& replace) {
+                        mended.StartChunk(chunk, chunk_offset);
+                        rewrite.Feed(
+                            chunk, chunk + n,
+                            [&](std::uint64_t at) {
+                              mended.Changed();
+                              replace(at);
+                            },
+                            [&](std::uint64_t slash, bool opened) {
+                              mended.Outer(slash, opened);
+                            });
+                        mended.EndChunk(chunk + n);
+                      });
 }
 
 // Writes the rewrite the decision chose, held to the text its check read.
 // An allocation that fails stops the writes as a failed call does: what
 // was written stays, each replacement complete.
 bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
-                  const Decision& decision, bool* wrote_any) {
+                  const Decision& decision, bool* wrote_any,
+                  MendedLines& mended) {
   try {
     if (decision.action == Decision::kWriteFilterRewrite) {
-      return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any);
+      return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any,
+                                mended);
     }
     return WriteNestingRewrite(file, ops, text, decision.encoding,
-                               decision.checked, wrote_any);
+                               decision.checked, wrote_any, mended);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -351,7 +376,8 @@ bool ReadPastItsSize(const FileText& text, const FileStamp& stamp) {
 
 FileResult ProcessFile(const char* open_path, const char* path,
                        Console& console, const StreamOps& ops,
-                       const Found& found) {
+                       const Found& found, LineSpans* mended) {
+  if (mended != nullptr) mended->clear();
   // Read first: a file with nothing to write is never opened for update, so
   // a read-only one that needs nothing goes through without a word.
   FileStamp as_read;
@@ -419,7 +445,9 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // interrupt may end the process.
   HoldInterrupts();
   bool wrote_any = false;
-  const bool written = WriteDecided(file, ops, text, decision, &wrote_any);
+  MendedLines mended_lines(mended);
+  const bool written =
+      WriteDecided(file, ops, text, decision, &wrote_any, mended_lines);
   FileResult result = Finish(!written    ? FileResult::kUnfinished
                              : wrote_any ? FileResult::kRewritten
                                          : FileResult::kDone,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tool/console.h"
+#include "tool/mended_lines.h"
 #include "tool/stream_ops.h"
 
 // Removes the nesting of block comments from one file, in place, where a C
@@ -66,7 +67,9 @@ struct Found {
   std::uint64_t listed_index = 0;
 };
 
-// The file is opened as open_path and named on the console as path. One
+// The file is opened as open_path and named on the console as path. Where
+// mended is given, a file kRewritten leaves there the lines of each comment
+// the rewrite changed, in order (MendedLines); it is only counted then. One
 // call at a time: every call reads through the same chunk buffer.
 //
 // A file whose reading shows more bytes than its size at the open (a /proc
@@ -76,7 +79,8 @@ struct Found {
 // unfinished line, as a failed read does.
 FileResult ProcessFile(const char* open_path, const char* path,
                        Console& console, const StreamOps& ops = RealStreamOps(),
-                       const Found& found = Found());
+                       const Found& found = Found(),
+                       LineSpans* mended = nullptr);
 inline FileResult ProcessFile(const char* path, Console& console,
                               const StreamOps& ops = RealStreamOps()) {
   return ProcessFile(path, path, console, ops);

@@ -90,13 +90,16 @@ class FolderRunTest : public ::testing::Test {
            u8"終わったよ。なんか押して\t";
   }
   // A folder run's summary: the files rewritten, then the lines to check.
-  // files: how many the lines to check name, one each unless told.
+  // files: how many the lines to check name, one each unless told. Each file
+  // rewritten here holds kNest, which mends one comment over lines 1 to 3.
   static std::string Summary(const std::vector<std::string>& rewritten,
                              const std::vector<std::string>& to_check = {},
                              std::size_t files = 0) {
     std::string summary =
         std::to_string(rewritten.size()) + u8"個のファイルを書き換えました。\n";
-    for (const std::string& path : rewritten) summary += "  " + path + "\n";
+    for (const std::string& path : rewritten) {
+      summary += "  " + path + u8" 1-3行目\n";
+    }
     if (to_check.empty()) return summary;
     summary += std::to_string(files != 0 ? files : to_check.size()) +
                u8"個のファイルを確認してください。\n";
