@@ -68,6 +68,8 @@ class Console {
     Print(line.message, line.number, path);
   }
   const std::vector<FileLine>& FileLines() const { return file_lines; }
+  // Where nothing may be allocated: the lines are printed, never kept.
+  void KeepNoLines() { keep_lines = false; }
 
   // Pushes everything printed so far out to the stream's destination.
   void Flush() { std::fflush(out); }
@@ -79,6 +81,7 @@ class Console {
   // miss it.
   void PrintFileLine(Message message, std::uint64_t number, const char* path) {
     Print(message, number, path);
+    if (!keep_lines) return;
     try {
       file_lines.push_back({current_file, number, message});
     } catch (const std::bad_alloc&) {
@@ -89,6 +92,7 @@ class Console {
   ConsoleEncoding encoding;
   std::uint64_t current_file = 0;
   std::vector<FileLine> file_lines;
+  bool keep_lines = true;
 };
 
 #endif  // UNNEST_TOOL_CONSOLE_H_

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/memory_reserve.h"
 #include "tool/process_file.h"
 #include "tool/read_ahead.h"
 #include "tool/source_list.h"
@@ -52,16 +53,21 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
             std::FILE* in, const StreamOps& ops, const FolderOps& folder_ops,
             const ReadAheadOps& read_ahead_ops) {
   console.Banner();
-  ReadAhead look_up(argument_count, arguments, read_ahead_ops);
+  // A heap spent from the start could not even throw: nothing is tried.
+  const bool heap = HoldMemoryReserve();
   std::unique_ptr<const SourceList> list;
-  try {
-    list.reset(new SourceList(argument_count, arguments, folder_ops));
-  } catch (const std::bad_alloc&) {
+  if (heap) {
+    ReadAhead look_up(argument_count, arguments, read_ahead_ops);
+    try {
+      list.reset(new SourceList(argument_count, arguments, folder_ops));
+    } catch (const std::bad_alloc&) {
+    }
+    look_up.Finish();
   }
-  look_up.Finish();
   if (!list) {
     // Not even the list could have its memory: each argument is named with
     // the open-failure line, and nothing is opened.
+    if (!heap) console.KeepNoLines();
     console.FileCount(static_cast<std::uint64_t>(argument_count));
     for (int i = 0; i < argument_count; ++i) {
       console.FileIndex(static_cast<std::uint64_t>(i) + 1, arguments[i]);
@@ -115,6 +121,7 @@ int RunTool(int argument_count, const char* const* arguments, Console& console,
             rewritten.mended_end.empty() ? 0 : rewritten.mended_end.back());
       }
     }
+    HoldMemoryReserve();  // where this file spent it
   }
   read_ahead.Finish();  // no reader runs while the prompt waits
   // A run without a folder prints what it always printed.

@@ -100,7 +100,9 @@ TEST(SystemLimitsTest, AnAddressSpaceTooSmallNeverAbortsTheRun) {
     for (const std::string& path : nests) {
       const std::string now = ReadFileBytes(path);
       const std::string folder = fs::path(path).parent_path().string();
-      const std::string rewritten_line = "  " + path + "\n";
+      const std::string rewritten_line = Told([&](Console& c) {
+        c.RewrittenPath(path.c_str(), LineSpans{{1, 1}});
+      });
       if (now == kMended) {
         EXPECT_NE(printed.find(rewritten_line), std::string::npos) << path;
         continue;
