@@ -15,7 +15,7 @@
 namespace {
 
 std::uint64_t HashOf(const std::string& bytes) {
-  return HashOfChunk(bytes.data(), bytes.size());
+  return HashOfChunk(RunHashKey(), bytes.data(), bytes.size());
 }
 
 std::string RandomBytes(std::mt19937& random, std::size_t size) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <ntsecapi.h>
 
 #include <cstring>
 #include <string>
@@ -135,6 +137,42 @@ std::FILE* OpenRegularFileForReading(const char* path, FileStamp* stamp) {
 std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp) {
   return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                          _O_RDWR, "r+b", stamp);
+}
+
+int SyncFile(std::FILE* file) {
+  return FlushFileBuffers(HandleOf(file)) ? 0 : -1;
+}
+
+bool StillNamedBy(std::FILE* file, const char* path) {
+  const std::wstring wide_path =
+      ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
+  if (wide_path.empty()) return false;
+  // Its attributes alone, which no sharing mode keeps from any open.
+  HANDLE named = CreateFileW(
+      wide_path.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open, at_path;
+  const bool same =
+      GetFileInformationByHandle(HandleOf(file), &open) &&
+      GetFileInformationByHandle(named, &at_path) &&
+      open.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
+      open.nFileIndexHigh == at_path.nFileIndexHigh &&
+      open.nFileIndexLow == at_path.nFileIndexLow &&
+      open.nFileSizeHigh == at_path.nFileSizeHigh &&
+      open.nFileSizeLow == at_path.nFileSizeLow;
+  CloseHandle(named);
+  return same;
+}
+
+// The stream that writes shares reading alone: no other program opens the
+// file to write it meanwhile.
+bool HoldOffOtherWriters(std::FILE*) { return false; }
+bool OtherWriterWaits(std::FILE*) { return false; }
+
+bool DrawRandomBytes(void* bytes, std::size_t size) {
+  return RtlGenRandom(bytes, static_cast<ULONG>(size)) != FALSE;
 }
 
 // Windows sets no limit on the size of a file a process writes.
