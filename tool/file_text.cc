@@ -68,11 +68,10 @@ const HashKey& RunHashKey() {
       // advance all the same, from the moment and the place of this run.
       drawn.first = static_cast<std::uint64_t>(
           std::chrono::steady_clock::now().time_since_epoch().count());
-      drawn.second = static_cast<std::uint64_t>(
-                         std::chrono::system_clock::now()
-                             .time_since_epoch()
-                             .count()) ^
-                     reinterpret_cast<std::uintptr_t>(&drawn);
+      drawn.second =
+          static_cast<std::uint64_t>(
+              std::chrono::system_clock::now().time_since_epoch().count()) ^
+          reinterpret_cast<std::uintptr_t>(&drawn);
     }
     return drawn;
   }();

@@ -87,7 +87,7 @@ class FileText {
   ChunkHashes* record = nullptr;
   const ChunkHashes* expect = nullptr;
   char* keep = nullptr;
-  std::size_t chunk = 0;  // read since the start
+  std::size_t chunk = 0;        // read since the start
   std::size_t chunk_bytes = 0;  // in the last one
 };
 
@@ -114,8 +114,8 @@ class ChunkHash {
   void Compress(std::uint64_t word);
 
   std::uint64_t v0, v1, v2, v3;
-  std::uint64_t total = 0;   // bytes added
-  std::uint64_t tail = 0;    // the last total % 8 of them, the first lowest
+  std::uint64_t total = 0;  // bytes added
+  std::uint64_t tail = 0;   // the last total % 8 of them, the first lowest
 };
 
 inline std::uint64_t HashOfChunk(const HashKey& key, const char* bytes,

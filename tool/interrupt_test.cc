@@ -175,13 +175,15 @@ Outcome CheckWholeInOrder(const std::vector<std::string>& paths,
 
 // Every signal that ends a process by default and can be held: the
 // interrupts of a terminal and of a closed window, the rest that any
-// program may send or that a limit may raise, and those of a fault, sent
-// by another program. (SIGXFSZ the tool ignores.)
+// program may send or that a limit may raise, those of a fault, sent by
+// another program, and 32 and 33, which glibc keeps for itself (its
+// cancellation and set-ID signals) and will not block through
+// sigprocmask. (SIGXFSZ the tool ignores.)
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1,
-                          SIGUSR2, SIGALRM,  SIGPIPE, SIGXCPU, SIGVTALRM,
-                          SIGPROF, SIGRTMIN, SIGSEGV, SIGBUS,  SIGFPE,
-                          SIGILL,  SIGTRAP,  SIGSYS,  SIGABRT};
+  const int kSignals[] = {
+      SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,  SIGUSR2, SIGALRM,
+      SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN, SIGSEGV, SIGBUS,
+      SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGABRT,  32,      33};
   const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
   // Under the sanitizers, still each signal in each form, in a write and
   // at random.
@@ -266,7 +268,8 @@ TEST(InterruptTest, SignalsDuringTheListingOfATreeLeaveEveryFileWhole) {
 // the files ahead of the one being written: a signal still waits for that
 // file's last byte, and no file after it is written.
 TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  // 32 too: glibc unblocks it in every thread it starts.
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, 32};
   const std::size_t kTreeNests = 64;  // 32 KiB a file, 128 bytes to write
   const std::string original = Original(kTreeNests);
   const std::string rewritten = Rewritten(kTreeNests);
@@ -288,7 +291,7 @@ TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     for (const std::string& path : walk_order) WriteFileBytes(path, original);
-    const int signal = kSignals[round % 4];
+    const int signal = kSignals[round % 5];
     pid_t pid = Start({dir.PathOf("tree")});
     ASSERT_GT(pid, 0);
     if (round % 2 == 0) {

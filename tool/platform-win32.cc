@@ -148,20 +148,19 @@ bool StillNamedBy(std::FILE* file, const char* path) {
       ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
   if (wide_path.empty()) return false;
   // Its attributes alone, which no sharing mode keeps from any open.
-  HANDLE named = CreateFileW(
-      wide_path.c_str(), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE named =
+      CreateFileW(wide_path.c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION open, at_path;
-  const bool same =
-      GetFileInformationByHandle(HandleOf(file), &open) &&
-      GetFileInformationByHandle(named, &at_path) &&
-      open.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
-      open.nFileIndexHigh == at_path.nFileIndexHigh &&
-      open.nFileIndexLow == at_path.nFileIndexLow &&
-      open.nFileSizeHigh == at_path.nFileSizeHigh &&
-      open.nFileSizeLow == at_path.nFileSizeLow;
+  const bool same = GetFileInformationByHandle(HandleOf(file), &open) &&
+                    GetFileInformationByHandle(named, &at_path) &&
+                    open.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
+                    open.nFileIndexHigh == at_path.nFileIndexHigh &&
+                    open.nFileIndexLow == at_path.nFileIndexLow &&
+                    open.nFileSizeHigh == at_path.nFileSizeHigh &&
+                    open.nFileSizeLow == at_path.nFileSizeLow;
   CloseHandle(named);
   return same;
 }

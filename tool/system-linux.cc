@@ -83,7 +83,8 @@ bool WriteLeaseBroken(int fd) { return fcntl(fd, F_GETLEASE) == F_UNLCK; }
 bool DrawRandomBytes(void* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = getrandom(static_cast<char*>(bytes) + done, size - done, 0);
+    const ssize_t got =
+        getrandom(static_cast<char*>(bytes) + done, size - done, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<std::size_t>(got);

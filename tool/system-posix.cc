@@ -1,12 +1,13 @@
 // The write path's system calls on a POSIX system that is not Linux: only
 // what POSIX offers.
+#include "tool/system-posix.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include "tool/platform.h"
-#include "tool/system-posix.h"
 
 void BlockEverySignal(sigset_t* before) {
   sigset_t every_signal;
