@@ -1,10 +1,12 @@
+// rand_s, which the C runtime declares only on request: the system's
+// RtlGenRandom through msvcrt.dll, so that the exe imports no other DLL.
+#define _CRT_RAND_S
 #include "tool/platform-win32.h"
 
 #include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <ntsecapi.h>
 
 #include <cstring>
 #include <string>
@@ -171,7 +173,15 @@ bool HoldOffOtherWriters(std::FILE*) { return false; }
 bool OtherWriterWaits(std::FILE*) { return false; }
 
 bool DrawRandomBytes(void* bytes, std::size_t size) {
-  return RtlGenRandom(bytes, static_cast<ULONG>(size)) != FALSE;
+  auto* out = static_cast<unsigned char*>(bytes);
+  for (std::size_t at = 0; at < size; at += sizeof(unsigned)) {
+    unsigned drawn = 0;
+    if (rand_s(&drawn) != 0) return false;
+    const std::size_t take =
+        size - at < sizeof drawn ? size - at : sizeof drawn;
+    std::memcpy(out + at, &drawn, take);
+  }
+  return true;
 }
 
 // Windows sets no limit on the size of a file a process writes.

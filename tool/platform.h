@@ -73,7 +73,8 @@ bool HoldOffOtherWriters(std::FILE* file);
 bool OtherWriterWaits(std::FILE* file);
 
 // Fills size bytes with bytes the system draws at random (getrandom or
-// /dev/urandom; on Windows RtlGenRandom); false where it cannot.
+// /dev/urandom; on Windows RtlGenRandom, through the C runtime's rand_s);
+// false where it cannot.
 bool DrawRandomBytes(void* bytes, std::size_t size);
 
 // The size a file may not reach by this process's writes: a byte at this

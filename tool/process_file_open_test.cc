@@ -384,6 +384,9 @@ TEST_F(ProcessFileOpenTest, WritesNothingIntoAnEditCraftedToKeepAHash) {
   crafted[28] = '+';
   crafted.replace(56, 8, "\x04\x26\x83\x20....");
   WriteFileBytes(path, before);
+  // A time the file keeps as it is set: on Windows (Wine) one in units of
+  // 100 ns.
+  fs::last_write_time(fs::u8path(path), fs::last_write_time(fs::u8path(path)));
   probe = Probe();
   probe.after_close = [&](int close) {
     if (close != 0) return;
