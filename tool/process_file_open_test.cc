@@ -5,6 +5,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -290,6 +292,16 @@ TEST_F(ProcessFileOpenTest, ProvesAfterTheWritesThatTheFileIsAsDecided) {
 #endif  // _WIN32
 
 #ifdef __linux__
+// Whether the system gives leases in dir at all.
+bool GivesLeases(const TemporaryDirectory& dir) {
+  const std::string scratch = dir.PathOf("scratch");
+  WriteFileBytes(scratch, "x");
+  const int fd = open(scratch.c_str(), O_RDWR);
+  const bool leases = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  if (fd >= 0) close(fd);
+  return leases;
+}
+
 // On Linux the tool holds a lease while it writes a file: another
 // program's open to write it, or to cut it, waits (here, opened without
 // waiting, it is refused) and stops the writes at the end of the chunk in
@@ -315,16 +327,7 @@ TEST_F(ProcessFileOpenTest, StopsTheWritesWhereAnotherProgramOpensToWrite) {
       {"opened to cut", O_WRONLY | O_TRUNC, true},
       {"opened to read", O_RDONLY, false},
   };
-  {
-    // Whether the system gives leases here at all.
-    const std::string scratch = dir.PathOf("scratch");
-    WriteFileBytes(scratch, "x");
-    const int fd = open(scratch.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    const bool leases = fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-    close(fd);
-    if (!leases) GTEST_SKIP() << "the system gives no lease here";
-  }
+  if (!GivesLeases(dir)) GTEST_SKIP() << "the system gives no lease here";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(path, file.before);
@@ -350,6 +353,67 @@ TEST_F(ProcessFileOpenTest, StopsTheWritesWhereAnotherProgramOpensToWrite) {
                 if (c.stops) told.Unfinished(path.c_str());
               }));
   }
+}
+
+// Another process saves the file in place during the writes, as an editor
+// does: its open to cut the file waits while the tool, told by the lease,
+// stops at the end of the chunk in hand and closes the file; then it
+// writes its own text. The file is that text, with the unfinished line.
+TEST_F(ProcessFileOpenTest, LetsAnEditorsSaveInPlaceWaitAndStops) {
+  if (!GivesLeases(dir)) GTEST_SKIP() << "the system gives no lease here";
+  const NestInEveryKib file;
+  const std::string saved = "int saved; /* a /* b */ c */\n";
+  WriteFileBytes(path, file.before);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  // A lease being broken for this file, as /proc/locks lists it.
+  auto breaking = [&] {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      if (line.find("LEASE") != std::string::npos &&
+          line.find("BREAKING") != std::string::npos &&
+          line.find(inode) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  probe = Probe();
+  probe.hold_off_writers = true;
+  pid_t editor = -1;
+  bool waited = false;
+  probe.before_replace = [&](int replacement) {
+    if (replacement != 600) return;
+    editor = fork();
+    if (editor == 0) {
+      // None of the tool's: the lease goes with the last of them.
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+      const bool wrote = fd >= 0 && write(fd, saved.data(), saved.size()) ==
+                                        static_cast<ssize_t>(saved.size());
+      _exit(wrote ? 0 : 1);
+    }
+    // Until the editor's open waits on the lease (at most 5 s).
+    for (int look = 0; look < 5000 && !waited; ++look) {
+      waited = breaking();
+      if (!waited) usleep(1000);
+    }
+  };
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  const FileResult result = ProcessFile(path.c_str(), console, kProbeOps);
+  ASSERT_GT(editor, 0);
+  int editor_status = 0;
+  ASSERT_EQ(waitpid(editor, &editor_status, 0), editor);
+  EXPECT_TRUE(waited) << "the editor's open did not wait on a lease";
+  EXPECT_TRUE(WIFEXITED(editor_status) && WEXITSTATUS(editor_status) == 0);
+  EXPECT_EQ(result, FileResult::kUnfinished);
+  EXPECT_EQ(ReadFileBytes(path), saved);
+  EXPECT_LT(probe.writes, static_cast<int>(file.replaced.size()));
+  EXPECT_EQ(output.Bytes(),
+            Told([&](Console& told) { told.Unfinished(path.c_str()); }));
 }
 #endif  // __linux__
 
