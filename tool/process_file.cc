@@ -237,7 +237,8 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                                CommentNestingFilter::kReplacement) == 0;
       if (!written) return false;
       decided.Add(bytes + hashed, in_chunk - hashed);
-      decided.Add(" ", 1);
+      const char space = CommentNestingFilter::kReplacement;
+      decided.Add(&space, 1);
       hashed = in_chunk + 1;
       wrote = true;
       *wrote_any = true;
