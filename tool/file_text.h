@@ -22,7 +22,7 @@ using ChunkHashes = std::vector<std::uint64_t>;
 // A pass may keep the hash of each chunk it reads (RecordHashes), and a
 // later pass may be held to them (ExpectHashes): a hash of the bytes as
 // read, before they are narrowed, so that it stands for every byte of the
-// file, also those the text does not show.
+// file, also those the text does not show, under the run's key.
 class FileText {
  public:
   // Large enough that reads are few: against 128 KiB, a large file takes
@@ -62,6 +62,22 @@ class FileText {
   // The furthest any read reached in the file, over every pass.
   std::uint64_t Furthest() const { return furthest; }
 
+  // The last chunk read as the file holds it, before it is narrowed: in
+  // Buffer() for a file of bytes; for a UTF-16 one a copy, made in copy
+  // (kChunkSize bytes) by every read while copy is not null.
+  void KeepBytes(char* copy) { keep = copy; }
+  const char* ChunkBytes() const {
+    return form == SourceForm::kBytes ? buffer : keep;
+  }
+  std::size_t ChunkByteCount() const { return chunk_bytes; }
+  // Its place: the chunk's number from 0 and the file offset it starts at.
+  std::size_t ChunkIndex() const { return chunk - 1; }
+  std::uint64_t ChunkStart() const { return file_position - chunk_bytes; }
+
+  // Reads chunk number index again, from the file, into Buffer(): whether
+  // its bytes hash as expected. Later reads go on from where it ends.
+  bool ChunkHashesAs(std::size_t index, std::uint64_t expected);
+
  private:
   std::FILE* file;
   const StreamOps& ops;
@@ -73,12 +89,43 @@ class FileText {
   std::uint64_t furthest = 0;
   ChunkHashes* record = nullptr;
   const ChunkHashes* expect = nullptr;
-  std::size_t chunk = 0;  // read since the start
+  char* keep = nullptr;
+  std::size_t chunk = 0;        // read since the start
+  std::size_t chunk_bytes = 0;  // in the last one
 };
 
-// A 64-bit hash of size bytes, made to tell a chunk another program changed
-// from the one checked: a change within any one 8-byte word always changes
-// it, and the size is hashed too. One pass, four words at a time.
-std::uint64_t HashOfChunk(const char* bytes, std::size_t size);
+// The key of the chunk hashes, 128 bits.
+struct HashKey {
+  std::uint64_t first = 0, second = 0;
+};
+
+// The key of this run: drawn at random (DrawRandomBytes) at its first use,
+// so that no other program can make a change that keeps a chunk's hash
+// without the key, which never leaves the process.
+const HashKey& RunHashKey();
+
+// SipHash-2-4 of the bytes added, under a key: a keyed 64-bit hash that an
+// edit keeps only by chance (1 in 2^64) where the key is not known. Bytes
+// may come in pieces of any size; the hash is that of them all in a row.
+class ChunkHash {
+ public:
+  explicit ChunkHash(const HashKey& key);
+  void Add(const char* bytes, std::size_t size);
+  std::uint64_t Finish() const;
+
+ private:
+  void Compress(std::uint64_t word);
+
+  std::uint64_t v0, v1, v2, v3;
+  std::uint64_t total = 0;  // bytes added
+  std::uint64_t tail = 0;   // the last total % 8 of them, the first lowest
+};
+
+inline std::uint64_t HashOfChunk(const HashKey& key, const char* bytes,
+                                 std::size_t size) {
+  ChunkHash hash(key);
+  hash.Add(bytes, size);
+  return hash.Finish();
+}
 
 #endif  // UNNEST_TOOL_FILE_TEXT_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,11 +12,12 @@
 
 #include "tests/support/test_files.h"
 #include "tests/support/utf16.h"
+#include "tool/platform.h"
 
 namespace {
 
 std::uint64_t HashOf(const std::string& bytes) {
-  return HashOfChunk(bytes.data(), bytes.size());
+  return HashOfChunk(RunHashKey(), bytes.data(), bytes.size());
 }
 
 std::string RandomBytes(std::mt19937& random, std::size_t size) {
@@ -54,6 +56,72 @@ TEST(HashOfChunkTest, TellsEveryChangedByteAndSize) {
     zeros.insert(HashOf(std::string(size, '\0')));
   }
   EXPECT_EQ(zeros.size(), 601u);
+}
+
+// The hash is SipHash-2-4: the reference outputs for the key 00 01 .. 0f
+// and the messages 00 01 .. (n - 1), from the algorithm's paper and its
+// reference code.
+TEST(HashOfChunkTest, IsSipHash24) {
+  const HashKey key = {0x0706050403020100u, 0x0f0e0d0c0b0a0908u};
+  struct {
+    std::size_t size;
+    std::uint64_t hash;
+  } cases[] = {
+      {0, 0x726fdb47dd0e0e31u},
+      {1, 0x74f839c593dc67fdu},
+      {15, 0xa129ca6149be45e5u},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    for (std::size_t i = 0; i < c.size; ++i) message += static_cast<char>(i);
+    EXPECT_EQ(HashOfChunk(key, message.data(), message.size()), c.hash)
+        << c.size;
+  }
+}
+
+// The write pass hashes a chunk in pieces, cut at each replacement: any
+// cut gives the hash of the whole.
+TEST(HashOfChunkTest, HashesPiecesAsTheirWhole) {
+  std::mt19937 random(36);
+  const HashKey key = {random(), random()};
+  for (int round = 0; round < 500; ++round) {
+    const std::string bytes = RandomBytes(random, random() % 200);
+    ChunkHash pieces(key);
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t piece =
+          std::min<std::size_t>(random() % 20, bytes.size() - at);
+      pieces.Add(bytes.data() + at, piece);
+      at += piece;
+    }
+    ASSERT_EQ(pieces.Finish(), HashOfChunk(key, bytes.data(), bytes.size()))
+        << round;
+  }
+}
+
+// A pair of chunks that the unkeyed hash this tool once kept took for one:
+// an outer "*/" turned into "*+", and 8 bytes of a // line 32 bytes on
+// that made up for it. Keyed, they differ, under this run's key and under
+// any other; and the key is drawn anew for each run.
+TEST(HashOfChunkTest, TellsApartAPairCraftedToCollide) {
+  const std::string before = "/* outer /* inner */ outer */int a;\n// " +
+                             std::string(60, '.') +
+                             "\n/* x /* y */ z */\nint b;\n";
+  std::string crafted = before;
+  crafted[28] = '+';
+  crafted.replace(56, 8, "\x04\x26\x83\x20....");
+  EXPECT_NE(HashOf(crafted), HashOf(before));
+  std::mt19937 random(3636);
+  for (int round = 0; round < 1000; ++round) {
+    const HashKey key = {random() * std::uint64_t{random()}, random()};
+    ASSERT_NE(HashOfChunk(key, crafted.data(), crafted.size()),
+              HashOfChunk(key, before.data(), before.size()));
+  }
+  HashKey drawn[2];
+  ASSERT_TRUE(DrawRandomBytes(drawn, sizeof drawn));
+  EXPECT_FALSE(drawn[0].first == drawn[1].first &&
+               drawn[0].second == drawn[1].second);
+  EXPECT_NE(HashOfChunk(drawn[0], before.data(), before.size()),
+            HashOfChunk(drawn[1], before.data(), before.size()));
 }
 
 // A UTF-16 file cut, between two passes, to less than its byte-order mark:

@@ -29,6 +29,24 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+#define UNNEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define UNNEST_THREAD_SANITIZER 1
+#endif
+#endif
+
+// glibc's own signals, 32 and 33 (its cancellation and set-ID signals),
+// which its sigprocmask will not block. Under ThreadSanitizer they are
+// left out: its runtime starts a thread of its own, which the tool cannot
+// reach, and that thread takes them.
+#ifdef UNNEST_THREAD_SANITIZER
+const std::vector<int> kLibrarySignals = {};
+#else
+const std::vector<int> kLibrarySignals = {32, 33};
+#endif
+
 constexpr int kFiles = 4;
 constexpr std::size_t kUnit = 512;
 constexpr std::size_t kNests = 4096;  // 2 MiB a file, 8192 bytes to write
@@ -175,14 +193,16 @@ Outcome CheckWholeInOrder(const std::vector<std::string>& paths,
 
 // Every signal that ends a process by default and can be held: the
 // interrupts of a terminal and of a closed window, the rest that any
-// program may send or that a limit may raise, and those of a fault, sent
-// by another program. (SIGXFSZ the tool ignores.)
+// program may send or that a limit may raise, those of a fault, sent by
+// another program, and glibc's own. (SIGXFSZ the tool ignores.)
 TEST(InterruptTest, SignalsLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1,
-                          SIGUSR2, SIGALRM,  SIGPIPE, SIGXCPU, SIGVTALRM,
-                          SIGPROF, SIGRTMIN, SIGSEGV, SIGBUS,  SIGFPE,
-                          SIGILL,  SIGTRAP,  SIGSYS,  SIGABRT};
-  const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+  std::vector<int> kSignals = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1,
+                               SIGUSR2, SIGALRM,  SIGPIPE, SIGXCPU, SIGVTALRM,
+                               SIGPROF, SIGRTMIN, SIGSEGV, SIGBUS,  SIGFPE,
+                               SIGILL,  SIGTRAP,  SIGSYS,  SIGABRT};
+  kSignals.insert(kSignals.end(), kLibrarySignals.begin(),
+                  kLibrarySignals.end());
+  const int kSignalCount = static_cast<int>(kSignals.size());
   // Under the sanitizers, still each signal in each form, in a write and
   // at random.
   const int kRounds = Rounds(200, 2 * kSignalCount * 3);
@@ -266,7 +286,10 @@ TEST(InterruptTest, SignalsDuringTheListingOfATreeLeaveEveryFileWhole) {
 // the files ahead of the one being written: a signal still waits for that
 // file's last byte, and no file after it is written.
 TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  // glibc's own too: it unblocks 32 in every thread it starts.
+  std::vector<int> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  kSignals.insert(kSignals.end(), kLibrarySignals.begin(),
+                  kLibrarySignals.end());
   const std::size_t kTreeNests = 64;  // 32 KiB a file, 128 bytes to write
   const std::string original = Original(kTreeNests);
   const std::string rewritten = Rewritten(kTreeNests);
@@ -288,7 +311,7 @@ TEST(InterruptTest, SignalsInALargeTreeWithReadersAtWorkLeaveEveryFileWhole) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     for (const std::string& path : walk_order) WriteFileBytes(path, original);
-    const int signal = kSignals[round % 4];
+    const int signal = kSignals[round % kSignals.size()];
     pid_t pid = Start({dir.PathOf("tree")});
     ASSERT_GT(pid, 0);
     if (round % 2 == 0) {

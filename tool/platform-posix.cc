@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "tool/platform.h"
+#include "tool/system-posix.h"
 
 namespace {
 
@@ -89,6 +90,29 @@ int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
   return done == 1 ? 0 : -1;
 }
 
+int SyncFile(std::FILE* file) {
+  int result;
+  do {
+    result = fdatasync(fileno(file));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : -1;
+}
+
+bool StillNamedBy(std::FILE* file, const char* path) {
+  struct stat open, named;
+  return fstat(fileno(file), &open) == 0 && stat(path, &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino &&
+         open.st_size == named.st_size;
+}
+
+bool HoldOffOtherWriters(std::FILE* file) {
+  return TakeWriteLease(fileno(file));
+}
+
+bool OtherWriterWaits(std::FILE* file) {
+  return WriteLeaseBroken(fileno(file));
+}
+
 std::uint64_t FileSizeLimit() {
   rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
@@ -109,20 +133,20 @@ sigset_t mask_before_hold;
 void InstallInterruptHandling() { signal(SIGXFSZ, SIG_IGN); }
 
 // Every signal that can be held is held: any of them (SIGUSR1, SIGPIPE,
-// SIGALRM, SIGXCPU, the real-time ones ...) would otherwise end the process
-// in the middle of a file. SIGKILL and SIGSTOP cannot be held. Those of a
-// fault (SIGSEGV, SIGBUS, SIGABRT ...) are held too, for another program
-// may send them; a real fault of the tool's own, the system delivers all
-// the same.
+// SIGALRM, SIGXCPU, the real-time ones, the C library's own ...) would
+// otherwise end the process in the middle of a file. SIGKILL and SIGSTOP
+// cannot be held. Those of a fault (SIGSEGV, SIGBUS, SIGABRT ...) are held
+// too, for another program may send them; a real fault of the tool's own,
+// the system delivers all the same. No reader thread starts meanwhile.
 void HoldInterrupts() {
-  sigset_t held;
-  sigfillset(&held);
-  pthread_sigmask(SIG_BLOCK, &held, &mask_before_hold);
+  WritesGate().lock();
+  BlockEverySignal(&mask_before_hold);
 }
 
 void ReleaseInterrupts() {
   // A signal that came during the hold is delivered before this returns.
-  pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr);
+  RestoreSignalMask(mask_before_hold);
+  WritesGate().unlock();
 }
 
 ConsoleEncoding ChooseConsoleEncoding(std::FILE* out) {

@@ -1,7 +1,11 @@
+// rand_s, which the C runtime declares only on request: the system's
+// RtlGenRandom through msvcrt.dll, so that the exe imports no other DLL.
+#define _CRT_RAND_S
 #include "tool/platform-win32.h"
 
 #include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <cstring>
@@ -188,6 +192,49 @@ std::FILE* OpenRegularFileForUpdate(const char* path, FileStamp* stamp,
                                     bool follow_links) {
   return OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                          _O_RDWR, "r+b", stamp, follow_links);
+}
+
+int SyncFile(std::FILE* file) {
+  return FlushFileBuffers(HandleOf(file)) ? 0 : -1;
+}
+
+bool StillNamedBy(std::FILE* file, const char* path) {
+  const std::wstring wide_path =
+      ExtendedLengthPath(Utf8ToUtf16(path, std::strlen(path)));
+  if (wide_path.empty()) return false;
+  // Its attributes alone, which no sharing mode keeps from any open.
+  HANDLE named =
+      CreateFileW(wide_path.c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open, at_path;
+  const bool same = GetFileInformationByHandle(HandleOf(file), &open) &&
+                    GetFileInformationByHandle(named, &at_path) &&
+                    open.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
+                    open.nFileIndexHigh == at_path.nFileIndexHigh &&
+                    open.nFileIndexLow == at_path.nFileIndexLow &&
+                    open.nFileSizeHigh == at_path.nFileSizeHigh &&
+                    open.nFileSizeLow == at_path.nFileSizeLow;
+  CloseHandle(named);
+  return same;
+}
+
+// The stream that writes shares reading alone: no other program opens the
+// file to write it meanwhile.
+bool HoldOffOtherWriters(std::FILE*) { return false; }
+bool OtherWriterWaits(std::FILE*) { return false; }
+
+bool DrawRandomBytes(void* bytes, std::size_t size) {
+  auto* out = static_cast<unsigned char*>(bytes);
+  for (std::size_t at = 0; at < size; at += sizeof(unsigned)) {
+    unsigned drawn = 0;
+    if (rand_s(&drawn) != 0) return false;
+    const std::size_t take =
+        size - at < sizeof drawn ? size - at : sizeof drawn;
+    std::memcpy(out + at, &drawn, take);
+  }
+  return true;
 }
 
 // Windows sets no limit on the size of a file a process writes.

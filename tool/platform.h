@@ -57,6 +57,33 @@ int SeekToOffset(std::FILE* file, std::uint64_t offset);
 int ReplaceByteAt(std::FILE* file, std::uint64_t offset, unsigned char expected,
                   unsigned char replacement);
 
+// Has the system write the file's data to the device (fdatasync; on
+// Windows FlushFileBuffers); 0 once done, -1 where the device or the file
+// system reports a failure (EIO, ENOSPC where blocks are given out late).
+int SyncFile(std::FILE* file);
+
+// Whether path still names the file the stream has open (device and inode;
+// on Windows the volume serial number and the file index), of the same
+// size: false where another program renamed a file over it or removed it.
+bool StillNamedBy(std::FILE* file, const char* path);
+
+// While a file opened for update is written: where the system can tell
+// this process that another program opens the file to write it (Linux: a
+// lease, held by the file's owner on a local file system), asks it to, and
+// returns true; that program's open then waits until the stream is closed.
+// False where it cannot, and then nothing is held; on Windows, where the
+// stream that writes shares reading alone, no other program opens the file
+// to write meanwhile anyway. The caller holds interrupts.
+bool HoldOffOtherWriters(std::FILE* file);
+// Whether, since HoldOffOtherWriters returned true, another program has
+// asked to open the file for writing, or to truncate it.
+bool OtherWriterWaits(std::FILE* file);
+
+// Fills size bytes with bytes the system draws at random (getrandom or
+// /dev/urandom; on Windows RtlGenRandom, through the C runtime's rand_s);
+// false where it cannot.
+bool DrawRandomBytes(void* bytes, std::size_t size);
+
 // The size a file may not reach by this process's writes: a byte at this
 // offset or past it cannot be written. POSIX: RLIMIT_FSIZE; Windows has no
 // such limit. UINT64_MAX where there is none.
@@ -71,10 +98,12 @@ std::uint64_t FileSizeLimit();
 //   others of a fault, where another program sends them) is blocked from
 //   HoldInterrupts() to ReleaseInterrupts(), and one that came meanwhile is
 //   delivered then; a real fault the system delivers at once all the same.
+//   On Linux these include the C library's own (32 and 33 in glibc), which
+//   its calls will not block: they are blocked by the system call itself.
 //   SIGXFSZ is ignored from InstallInterruptHandling() on, so that a write
 //   past the file-size limit fails instead of ending the process. Threads
 //   of the tool's own block every signal for good, so that a signal for the
-//   process always finds this one.
+//   process always finds this one; none starts during a hold.
 // - Windows: a console control handler (Ctrl-C, Ctrl-Break, closing the
 //   window, logoff, shutdown) waits for ReleaseInterrupts(), then lets the
 //   system's default handling end the process; no hold begins after that.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "check/clean_reading.h"
 #include "check/filter_rewrite_check.h"
@@ -198,38 +199,71 @@ bool CountLines(FileText& text, std::uint64_t offset, std::uint64_t* line) {
   return read;
 }
 
+// What the writes leave for the proof that the file holds what was
+// decided: for each chunk, the hash of its bytes as decided, with every
+// replacement in it, and whether any of them was written there.
+struct WrittenChunks {
+  ChunkHashes decided;
+  std::vector<bool> written;
+};
+
 // Writes a rewrite over the file, each replaced character's byte at its own
 // offset: replacements(chunk, size, chunk_offset, replace) calls
 // replace(offset) for each character of the chunk, at that offset in the
-// text, that becomes a space; replace returns false once a replacement has
-// failed, and writes nothing more. Each chunk is written only where it
-// hashes as the one checked did, and the file ends where the checked one
-// did; each replacement only where the file still holds the character
-// there, so that a file another program changed meanwhile is neither grown
-// nor written past what was read. False when any stream call failed, a
-// chunk was not the one checked or a character was no longer there. *wrote
-// tells whether any byte was written.
+// text, that becomes a space, in order; replace returns false once a
+// replacement has failed, and writes nothing more. Each chunk is written
+// only where it hashes as the one checked did, and the file ends where the
+// checked one did; each replacement only where the file still holds the
+// character there, so that a file another program changed meanwhile is
+// neither grown nor written past what was read. Where another program's
+// open for writing is held off (watched), the writes stop at the end of the
+// chunk in which it came. False when any stream call failed, a chunk was
+// not the one checked, a character was no longer there or another writer
+// came. *wrote_any tells whether any byte was written.
 template <typename Replacements>
 bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                  const ChunkHashes& checked, bool* wrote_any,
-                  Replacements replacements) {
+                  const ChunkHashes& checked, bool watched, bool* wrote_any,
+                  WrittenChunks* done, Replacements replacements) {
   std::uint64_t chunk_offset = 0;
   bool written = true;
+  done->decided = checked;
+  done->written.assign(checked.size(), false);
   text.ExpectHashes(&checked);
   bool read = ReadChunks(text, true, [&](char* chunk, std::size_t n) {
     bool wrote = false;
+    // The chunk's bytes as decided, hashed up to each replacement and then
+    // with a space in its place.
+    const char* bytes = text.ChunkBytes();
+    const std::uint64_t start = text.ChunkStart();
+    ChunkHash decided(RunHashKey());
+    std::size_t hashed = 0;
     auto replace = [&](std::uint64_t offset) {
       if (!written) return false;
       const auto replaced =
           static_cast<unsigned char>(chunk[offset - chunk_offset]);
-      written = ops.replace_at(file, text.FileOffsetOf(offset), replaced,
+      const std::uint64_t at = text.FileOffsetOf(offset);
+      const std::size_t in_chunk = static_cast<std::size_t>(at - start);
+      // Replacements come in order; one that did not could not be proven.
+      written = in_chunk >= hashed &&
+                ops.replace_at(file, at, replaced,
                                CommentNestingFilter::kReplacement) == 0;
-      wrote = written;
-      *wrote_any = *wrote_any || written;
-      return written;
+      if (!written) return false;
+      decided.Add(bytes + hashed, in_chunk - hashed);
+      const char space = CommentNestingFilter::kReplacement;
+      decided.Add(&space, 1);
+      hashed = in_chunk + 1;
+      wrote = true;
+      *wrote_any = true;
+      return true;
     };
     replacements(chunk, n, chunk_offset, replace);
     chunk_offset += n;
+    if (wrote) {
+      decided.Add(bytes + hashed, text.ChunkByteCount() - hashed);
+      done->decided[text.ChunkIndex()] = decided.Finish();
+      done->written[text.ChunkIndex()] = true;
+    }
+    if (written && watched && ops.writer_waits(file)) written = false;
     // A positioned write may move the file's position (on Windows it does):
     // put it back where the next chunk starts before reading on.
     if (written && wrote && !text.AtEnd() &&
@@ -244,11 +278,12 @@ bool WriteRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 
 // mended is told of each outermost comment and change.
 bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
-                        const ChunkHashes& checked, bool* wrote_any,
+                        const ChunkHashes& checked, bool watched,
+                        bool* wrote_any, WrittenChunks* done,
                         MendedLines& mended) {
   CommentNestingFilter filter("/*", "*/");
   return WriteRewrite(
-      file, ops, text, checked, wrote_any,
+      file, ops, text, checked, watched, wrote_any, done,
       [&](char* chunk, std::size_t n, std::uint64_t chunk_offset,
           auto& replace) {
         auto at = [&](const char* p) {
@@ -273,9 +308,10 @@ bool WriteFilterRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 // chunk that holds it.
 bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
                          SourceEncoding encoding, const ChunkHashes& checked,
-                         bool* wrote_any, MendedLines& mended) {
+                         bool watched, bool* wrote_any, WrittenChunks* done,
+                         MendedLines& mended) {
   NestingRewrite rewrite(encoding);
-  return WriteRewrite(file, ops, text, checked, wrote_any,
+  return WriteRewrite(file, ops, text, checked, watched, wrote_any, done,
                       [&](char* chunk, std::size_t n,
                           std::uint64_t chunk_offset, auto& replace) {
                         mended.StartChunk(chunk, chunk_offset);
@@ -296,18 +332,43 @@ bool WriteNestingRewrite(std::FILE* file, const StreamOps& ops, FileText& text,
 // An allocation that fails stops the writes as a failed call does: what
 // was written stays, each replacement complete.
 bool WriteDecided(std::FILE* file, const StreamOps& ops, FileText& text,
-                  const Decision& decision, bool* wrote_any,
-                  MendedLines& mended) {
+                  const Decision& decision, bool watched, bool* wrote_any,
+                  WrittenChunks* done, MendedLines& mended) {
   try {
     if (decision.action == Decision::kWriteFilterRewrite) {
-      return WriteFilterRewrite(file, ops, text, decision.checked, wrote_any,
-                                mended);
+      return WriteFilterRewrite(file, ops, text, decision.checked, watched,
+                                wrote_any, done, mended);
     }
     return WriteNestingRewrite(file, ops, text, decision.encoding,
-                               decision.checked, wrote_any, mended);
+                               decision.checked, watched, wrote_any, done,
+                               mended);
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+// After the last write: whether the file is on the device and holds what
+// was decided, under the name it was opened by. The data is synced first,
+// so that a device that fails at writeback (a full thin volume, EIO) says
+// so; then the path must name the file written, of its size; then every
+// chunk written, and the last, which tells where the file ends, must read
+// back with the hash of its bytes as decided, so that an edit behind the
+// writes, or in a chunk after its hash was checked, is seen. What is read
+// back comes from the system's cache.
+bool ProveWritten(std::FILE* file, const StreamOps& ops, FileText& text,
+                  const char* open_path, bool watched,
+                  const WrittenChunks& done) {
+  if (watched && ops.writer_waits(file)) return false;
+  if (ops.sync(file) != 0) return false;
+  if (!StillNamedBy(file, open_path)) return false;
+  const std::size_t last = done.decided.size() - 1;
+  for (std::size_t chunk = 0; chunk <= last; ++chunk) {
+    if ((done.written[chunk] || chunk == last) &&
+        !text.ChunkHashesAs(chunk, done.decided[chunk])) {
+      return false;
+    }
+  }
+  return !watched || !ops.writer_waits(file);
 }
 
 FileResult Finish(FileResult result, bool closed, const char* path,
@@ -442,12 +503,19 @@ FileResult ProcessFile(const char* open_path, const char* path,
 
   // From the first byte written to the close, an interrupt waits: a file is
   // never left half rewritten. What was printed goes out before the
-  // interrupt may end the process.
+  // interrupt may end the process. For a UTF-16 file, the write pass keeps
+  // each chunk's bytes before they are narrowed, to hash them as decided.
+  alignas(64) static char chunk_bytes[FileText::kChunkSize];
+  text.KeepBytes(chunk_bytes);
   HoldInterrupts();
+  const bool watched = ops.hold_off_writers(file);
   bool wrote_any = false;
   MendedLines mended_lines(mended);
+  WrittenChunks done;
   const bool written =
-      WriteDecided(file, ops, text, decision, &wrote_any, mended_lines);
+      WriteDecided(file, ops, text, decision, watched, &wrote_any, &done,
+                   mended_lines) &&
+      (!wrote_any || ProveWritten(file, ops, text, open_path, watched, done));
   FileResult result = Finish(!written    ? FileResult::kUnfinished
                              : wrote_any ? FileResult::kRewritten
                                          : FileResult::kDone,

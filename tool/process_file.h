@@ -40,10 +40,16 @@
 // check read (FileText) and the file ends where that one did; each
 // replacement only where the file still holds the character it replaces,
 // never at or past the file's end. A file whose last replacement lies at or
-// past the file-size limit (FileSizeLimit) is not started.
+// past the file-size limit (FileSizeLimit) is not started. Where the system
+// allows, another program's open to write the file is held off during the
+// writes, and stops them (HoldOffOtherWriters). After the last write the
+// file is synced, its path must still name it, at its size, and every chunk
+// written, and the last, must read back with the hash of its bytes as
+// decided; else it is not kRewritten.
 //
-// When a read, a reposition, a write or a close fails, a chunk is not the
-// one checked, or a character to replace is no longer there, the file is
+// When a read, a reposition, a write, the sync or a close fails, a chunk is
+// not the one checked, a character to replace is no longer there, another
+// writer came or the file is not as decided after the writes, the file is
 // left at once with the unfinished line, and it is not kRewritten; the
 // replacements already written stay, each one complete. No byte is written
 // after a failed reposition, and none before the check has passed.

@@ -3,6 +3,15 @@
 // the two opens or during the writes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +194,101 @@ TEST_F(ProcessFileOpenTest, ReplacesOnlyBytesStillThere) {
   }
 }
 
+// A file of two chunks and a half, a nest in each KiB, as it is and
+// mended; and the offsets the mend replaces, in order.
+struct NestInEveryKib {
+  static constexpr std::size_t kUnit = 1024;
+  std::string before, after;
+  std::vector<std::size_t> replaced;
+
+  NestInEveryKib() {
+    std::string unit = "/* outer /* inner */ outer */\n";
+    unit += std::string(kUnit - unit.size() - 1, 'x') + "\n";
+    while (before.size() < 5 * FileText::kChunkSize / 2) before += unit;
+    after = before;
+    for (std::size_t base = 0; base < before.size(); base += kUnit) {
+      for (std::size_t at : {base + 10, base + 19}) {
+        after[at] = ' ';
+        replaced.push_back(at);
+      }
+    }
+  }
+  // The text with the replacements from the index-th on.
+  std::string MendedFrom(std::size_t index) const {
+    std::string text = before;
+    for (std::size_t i = index; i < replaced.size(); ++i) {
+      text[replaced[i]] = ' ';
+    }
+    return text;
+  }
+};
+
+// During the writes another program changes the file where no check made
+// before a write can see it: it renames its own copy over the path, saves
+// the file in place (cut to nothing and written back whole, so that every
+// byte still to replace is there again), or edits a chunk already written
+// or the one being written after that chunk's hash was checked. After the
+// last write the tool reads back what it wrote and looks at the path: the
+// file gets the unfinished line and is not counted as rewritten.
+TEST_F(ProcessFileOpenTest, ProvesAfterTheWritesThatTheFileIsAsDecided) {
+  const NestInEveryKib file;
+  constexpr std::size_t kUnit = NestInEveryKib::kUnit;
+  // A replacement in the second chunk: unit 300's first.
+  const int kAtWrite = 600;
+  ASSERT_EQ(file.replaced[kAtWrite] / FileText::kChunkSize, 1u);
+  const std::string copy = dir.PathOf("copy.c");
+  auto put = [&](std::size_t at, char byte) {
+    std::fstream out(fs::u8path(path),
+                     std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.put(byte);
+  };
+  auto with = [](std::string text, std::size_t at, char byte) {
+    text[at] = byte;
+    return text;
+  };
+  const std::string saved_copy = "int saved; /* a /* b */ c */\n";
+  struct {
+    const char* name;
+    std::function<void()> change;
+    std::string after;
+  } cases[] = {
+      {"its own copy renamed over the path",
+       [&] {
+         WriteFileBytes(copy, saved_copy);
+         fs::rename(fs::u8path(copy), fs::u8path(path));
+       },
+       saved_copy},
+      {"saved in place, cut and written back whole",
+       [&] {
+         fs::resize_file(fs::u8path(path), 0);
+         RewriteInPlace(path, file.before);
+       },
+       file.MendedFrom(kAtWrite)},
+      {"a byte of text in a chunk already written",
+       [&] { put(5 * kUnit + 500, 'y'); },
+       with(file.after, 5 * kUnit + 500, 'y')},
+      {"an outer opener turned into /+ in the chunk being written",
+       [&] { put(310 * kUnit + 1, '+'); },
+       with(file.after, 310 * kUnit + 1, '+')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, file.before);
+    probe = Probe();
+    probe.before_replace = [&](int write) {
+      if (write == kAtWrite) c.change();
+    };
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
+              FileResult::kUnfinished);
+    EXPECT_TRUE(ReadFileBytes(path) == c.after);
+    EXPECT_EQ(output.Bytes(),
+              Told([&](Console& told) { told.Unfinished(path.c_str()); }));
+  }
+}
+
 #endif  // _WIN32
 
 #ifdef __linux__
@@ -209,6 +313,183 @@ TEST_F(ProcessFileOpenTest, LeavesProcAndSysFilesAlone) {
   }
 }
 #endif  // __linux__
+
+#ifdef __linux__
+// Whether the system gives leases in dir at all.
+bool GivesLeases(const TemporaryDirectory& dir) {
+  const std::string scratch = dir.PathOf("scratch");
+  WriteFileBytes(scratch, "x");
+  const int fd = open(scratch.c_str(), O_RDWR);
+  const bool leases = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  if (fd >= 0) close(fd);
+  return leases;
+}
+
+// On Linux the tool holds a lease while it writes a file: another
+// program's open to write it, or to cut it, waits (here, opened without
+// waiting, it is refused) and stops the writes at the end of the chunk in
+// which it came, with the unfinished line; a reader waits, and the writes
+// go on to the end.
+TEST_F(ProcessFileOpenTest, StopsTheWritesWhereAnotherProgramOpensToWrite) {
+  const NestInEveryKib file;
+  const int kAtWrite = 600;  // in the second chunk
+  std::size_t through_second_chunk = 0;
+  while (file.replaced[through_second_chunk] < 2 * FileText::kChunkSize) {
+    ++through_second_chunk;
+  }
+  std::string stopped = file.before;
+  for (std::size_t i = 0; i < through_second_chunk; ++i) {
+    stopped[file.replaced[i]] = ' ';
+  }
+  struct {
+    const char* name;
+    int flags;
+    bool stops;
+  } cases[] = {
+      {"opened to write", O_WRONLY, true},
+      {"opened to cut", O_WRONLY | O_TRUNC, true},
+      {"opened to read", O_RDONLY, false},
+  };
+  if (!GivesLeases(dir)) GTEST_SKIP() << "the system gives no lease here";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, file.before);
+    probe = Probe();
+    probe.hold_off_writers = true;
+    bool refused = false;
+    probe.before_replace = [&](int write) {
+      if (write != kAtWrite) return;
+      const int fd = open(path.c_str(), c.flags | O_NONBLOCK);
+      refused = fd < 0 && errno == EWOULDBLOCK;
+      if (fd >= 0) close(fd);
+    };
+    CapturedOutput output;
+    Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+    const FileResult result = ProcessFile(path.c_str(), console, kProbeOps);
+    EXPECT_TRUE(refused) << "no lease held during the writes";
+    EXPECT_EQ(result,
+              c.stops ? FileResult::kUnfinished : FileResult::kRewritten);
+    EXPECT_TRUE(ReadFileBytes(path) == (c.stops ? stopped : file.after));
+    EXPECT_EQ(probe.writes, static_cast<int>(c.stops ? through_second_chunk
+                                                     : file.replaced.size()));
+    EXPECT_EQ(output.Bytes(), Told([&](Console& told) {
+                if (c.stops) told.Unfinished(path.c_str());
+              }));
+  }
+}
+
+// Another process saves the file in place during the writes, as an editor
+// does: its open to cut the file waits while the tool, told by the lease,
+// stops at the end of the chunk in hand and closes the file; then it
+// writes its own text. The file is that text, with the unfinished line.
+TEST_F(ProcessFileOpenTest, LetsAnEditorsSaveInPlaceWaitAndStops) {
+  if (!GivesLeases(dir)) GTEST_SKIP() << "the system gives no lease here";
+  const NestInEveryKib file;
+  const std::string saved = "int saved; /* a /* b */ c */\n";
+  WriteFileBytes(path, file.before);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  // A lease being broken for this file, as /proc/locks lists it.
+  auto breaking = [&] {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      if (line.find("LEASE") != std::string::npos &&
+          line.find("BREAKING") != std::string::npos &&
+          line.find(inode) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  probe = Probe();
+  probe.hold_off_writers = true;
+  pid_t editor = -1;
+  bool waited = false;
+  probe.before_replace = [&](int replacement) {
+    if (replacement != 600) return;
+    editor = fork();
+    if (editor == 0) {
+      // None of the tool's: the lease goes with the last of them.
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+      const bool wrote = fd >= 0 && write(fd, saved.data(), saved.size()) ==
+                                        static_cast<ssize_t>(saved.size());
+      _exit(wrote ? 0 : 1);
+    }
+    // Until the editor's open waits on the lease (at most 5 s).
+    for (int look = 0; look < 5000 && !waited; ++look) {
+      waited = breaking();
+      if (!waited) usleep(1000);
+    }
+  };
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  const FileResult result = ProcessFile(path.c_str(), console, kProbeOps);
+  ASSERT_GT(editor, 0);
+  int editor_status = 0;
+  ASSERT_EQ(waitpid(editor, &editor_status, 0), editor);
+  EXPECT_TRUE(waited) << "the editor's open did not wait on a lease";
+  EXPECT_TRUE(WIFEXITED(editor_status) && WEXITSTATUS(editor_status) == 0);
+  EXPECT_EQ(result, FileResult::kUnfinished);
+  EXPECT_EQ(ReadFileBytes(path), saved);
+  EXPECT_LT(probe.writes, static_cast<int>(file.replaced.size()));
+  EXPECT_EQ(output.Bytes(),
+            Told([&](Console& told) { told.Unfinished(path.c_str()); }));
+}
+#endif  // __linux__
+
+// A sync that fails after the last write (a device that fails at
+// writeback, a full thin volume): every replacement is written, and the
+// file gets the unfinished line.
+TEST_F(ProcessFileOpenTest, GivesTheUnfinishedLineWhereTheSyncFails) {
+  WriteFileBytes(path, kNest + kNest);
+  probe = Probe();
+  probe.fail_sync_at = 0;
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
+            FileResult::kUnfinished);
+  EXPECT_EQ(probe.syncs, 1);
+  EXPECT_EQ(ReadFileBytes(path), kMended + kMended);
+  EXPECT_EQ(output.Bytes(),
+            Told([&](Console& told) { told.Unfinished(path.c_str()); }));
+}
+
+// An edit made between the check and the write pass, keeping the file's
+// size and time, that the unkeyed hash this tool once kept took for no
+// change: an outer "*/" turned into "*+", and 8 bytes of a // line 32
+// bytes on that made up for it. It wrote the decided replacements into a
+// text no decision had read; now the chunk's keyed hash differs, and
+// nothing is written.
+TEST_F(ProcessFileOpenTest, WritesNothingIntoAnEditCraftedToKeepAHash) {
+  const std::string before = "/* outer /* inner */ outer */int a;\n// " +
+                             std::string(60, '.') +
+                             "\n/* x /* y */ z */\nint b;\n";
+  std::string crafted = before;
+  crafted[28] = '+';
+  crafted.replace(56, 8, "\x04\x26\x83\x20....");
+  WriteFileBytes(path, before);
+  // A time the file keeps as it is set: on Windows (Wine) one in units of
+  // 100 ns.
+  fs::last_write_time(fs::u8path(path), fs::last_write_time(fs::u8path(path)));
+  probe = Probe();
+  probe.after_close = [&](int close) {
+    if (close != 0) return;
+    const auto time = fs::last_write_time(fs::u8path(path));
+    RewriteInPlace(path, crafted);
+    fs::last_write_time(fs::u8path(path), time);
+  };
+  CapturedOutput output;
+  Console console(output.Stream(), ConsoleEncoding::kShiftJis);
+  EXPECT_EQ(ProcessFile(path.c_str(), console, kProbeOps),
+            FileResult::kUnfinished);
+  EXPECT_EQ(probe.writes, 0);
+  EXPECT_EQ(ReadFileBytes(path), crafted);
+  EXPECT_EQ(output.Bytes(),
+            Told([&](Console& told) { told.Unfinished(path.c_str()); }));
+}
 
 // Another program changes a file the tool has decided to rewrite: between
 // the two opens, before the write pass reads anything, or between two of

@@ -9,8 +9,10 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 
 #include "tool/read_ahead-posix.h"
+#include "tool/system-posix.h"
 
 bool KeepIfRegular(int fd, AheadFile* file) {
   struct stat status;
@@ -73,10 +75,22 @@ namespace {
 struct Start {
   void (*run)(void*);
   void* context;
+  // Told by each new thread once it blocks every signal.
+  std::mutex* mutex;
+  std::condition_variable* blocked;
+  int* blocked_count;
 };
 
 void* RunReader(void* start) {
   const Start& what = *static_cast<Start*>(start);
+  // Its creator's mask, but for the C library's cancellation signal, which
+  // the library unblocks in every thread it starts.
+  BlockEverySignal(nullptr);
+  {
+    std::lock_guard<std::mutex> held(*what.mutex);
+    ++*what.blocked_count;
+  }
+  what.blocked->notify_all();
   PrepareReaderThread();
   what.run(what.context);
   return nullptr;
@@ -94,6 +108,8 @@ struct ReaderThreads::State {
   Start start;
   void (*stop)(void*);
   std::mutex mutex;
+  std::condition_variable blocked;
+  int blocked_count = 0;
   bool joining = false;
   pthread_t threads[kMostThreads];
   int count = 0;
@@ -102,22 +118,31 @@ struct ReaderThreads::State {
 ReaderThreads::ReaderThreads(int most, void (*run)(void*), void (*stop)(void*),
                              void* context)
     : state(new State{most < kMostThreads ? most : kMostThreads,
-                      {run, context},
+                      {run, context, nullptr, nullptr, nullptr},
                       stop,
                       {},
+                      {},
+                      0,
                       false,
                       {},
-                      0}) {}
+                      0}) {
+  state->start.mutex = &state->mutex;
+  state->start.blocked = &state->blocked;
+  state->start.blocked_count = &state->blocked_count;
+}
 
 ReaderThreads::~ReaderThreads() { Join(); }
 
 bool ReaderThreads::Add() {
-  std::lock_guard<std::mutex> held(state->mutex);
+  // Not while a file is written: a new thread takes signals in its first
+  // moments. Where one is, fewer readers for now.
+  std::shared_lock<std::shared_mutex> gate(WritesGate(), std::try_to_lock);
+  if (!gate.owns_lock()) return false;
+  std::unique_lock<std::mutex> held(state->mutex);
   if (state->joining || state->count >= state->most) return false;
   // A new thread starts with its creator's mask: every signal blocked.
-  sigset_t every_signal, before;
-  sigfillset(&every_signal);
-  pthread_sigmask(SIG_SETMASK, &every_signal, &before);
+  sigset_t before;
+  BlockEverySignal(&before);
   // Where a thread cannot start: fewer readers, or none, and the run is the
   // same.
   bool started = false;
@@ -128,9 +153,14 @@ bool ReaderThreads::Add() {
                              RunReader, &state->start) == 0;
     pthread_attr_destroy(&attributes);
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (started) ++state->count;
-  return started;
+  RestoreSignalMask(before);
+  if (!started) return false;
+  const int started_count = ++state->count;
+  // The gate stays held until as many threads as this one makes have
+  // blocked every signal; an Add() still waiting holds it for the rest.
+  state->blocked.wait(held,
+                      [&] { return state->blocked_count >= started_count; });
+  return true;
 }
 
 void ReaderThreads::Join() {

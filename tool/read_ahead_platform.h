@@ -70,12 +70,14 @@ class ReaderLock {
 // time by Add(), up to `most` of them. stop(context) must make every run
 // return soon; Join() calls it and waits for every thread, and no Add()
 // starts one after it has begun. The destructor joins.
-// - POSIX: the threads block every signal, so that an interrupt always
-//   reaches the thread that holds it off while a file is written, and the
-//   process ends by it as before. On Linux they run at the lowest priority
-//   (nice 19), and each keeps a table of open files of its own, holding
-//   none of the tool's where the system can (Linux 5.9 on), so that the
-//   tool's own descriptors cost what they cost in a process of one thread.
+// - POSIX: the threads block every signal (on Linux the C library's own
+//   too), so that an interrupt always reaches the thread that holds it off
+//   while a file is written, and the process ends by it as before. None
+//   starts while a file is written (Add() is false then). On Linux they run at
+//   the lowest priority (nice 19), and each keeps a table of open files of its
+//   own, holding none of the tool's where the system can (Linux 5.9 on), so
+//   that the tool's own descriptors cost what they cost in a process of one
+//   thread.
 // - Windows: the console control handler calls stop(context) and waits for
 //   the threads (StopReadersBeforeExit) before the process is ended.
 class ReaderThreads {

@@ -13,7 +13,8 @@ bool StreamFailed(std::FILE* file) { return std::ferror(file) != 0; }
 }  // namespace
 
 const StreamOps& RealStreamOps() {
-  static const StreamOps ops = {ReadBytes, StreamFailed, SeekToOffset,
-                                ReplaceByteAt, std::fclose};
+  static const StreamOps ops = {
+      ReadBytes,   StreamFailed, SeekToOffset,        ReplaceByteAt,
+      std::fclose, SyncFile,     HoldOffOtherWriters, OtherWriterWaits};
   return ops;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tool/platform.h"
+
 // The stream calls the rewriter makes, gathered so that tests can count them
 // or make one fail. The real set wraps the C library's buffered streams.
 struct StreamOps {
@@ -22,6 +24,14 @@ struct StreamOps {
   // Returns 0 on success, EOF when the last buffered bytes could not be
   // written or the close failed.
   int (*close)(std::FILE* file);
+  // Has the system write the file's data to the device; 0 once done
+  // (SyncFile).
+  int (*sync)(std::FILE* file) = SyncFile;
+  // While the file is written: whether another program's open for writing
+  // is held off and told (HoldOffOtherWriters), and whether one has come
+  // since (OtherWriterWaits).
+  bool (*hold_off_writers)(std::FILE* file) = HoldOffOtherWriters;
+  bool (*writer_waits)(std::FILE* file) = OtherWriterWaits;
 };
 
 const StreamOps& RealStreamOps();

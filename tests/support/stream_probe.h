@@ -10,10 +10,15 @@
 // Stream calls that count what the rewriter does, fail one chosen call, and
 // let a test change the file at chosen moments, as another program would.
 struct Probe {
-  int reads = 0, seeks = 0, writes = 0, closes = 0;
+  int reads = 0, seeks = 0, writes = 0, closes = 0, syncs = 0;
   // The call, counted from 0, of each kind that fails; -1 for none.
   int fail_read_at = -1, fail_seek_at = -1, fail_write_at = -1;
-  int fail_close_at = -1;
+  int fail_close_at = -1, fail_sync_at = -1;
+  // Whether another program's open for writing is held off during the
+  // writes where the system can (a lease on Linux). Off unless a test asks:
+  // the lease would make the test's own opens during the writes wait for
+  // the close, which comes after them, on the same thread.
+  bool hold_off_writers = false;
   // Called with the read's count from 0 before it is made, with the
   // replacement's count from 0 before it is made, and with the close's
   // count from 0 after the stream is closed.
@@ -54,7 +59,15 @@ inline int ProbeClose(std::FILE* file) {
   if (probe.after_close) probe.after_close(close);
   return close == probe.fail_close_at ? EOF : result;
 }
-inline const StreamOps kProbeOps = {ProbeRead, ProbeFailed, ProbeSeek,
-                                    ProbeReplaceAt, ProbeClose};
+inline int ProbeSync(std::FILE* file) {
+  if (probe.syncs++ == probe.fail_sync_at) return -1;
+  return RealStreamOps().sync(file);
+}
+inline bool ProbeHoldOffWriters(std::FILE* file) {
+  return probe.hold_off_writers && RealStreamOps().hold_off_writers(file);
+}
+inline const StreamOps kProbeOps = {
+    ProbeRead,  ProbeFailed, ProbeSeek,           ProbeReplaceAt,
+    ProbeClose, ProbeSync,   ProbeHoldOffWriters, OtherWriterWaits};
 
 #endif  // UNNEST_TESTS_SUPPORT_STREAM_PROBE_H_
