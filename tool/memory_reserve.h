@@ -12,7 +12,8 @@
 // exception has room. Call it again after each file, to take the block back
 // where it was spent. It returns false where the heap cannot give even that
 // block: then no allocation may be tried, and the run must do without.
-// Safe from any thread.
+// Only the thread that calls it spends the reserve; on any other, a failing
+// allocation throws at once.
 bool HoldMemoryReserve();
 
 #endif  // UNNEST_TOOL_MEMORY_RESERVE_H_
