@@ -6,6 +6,7 @@
 // where a literal closes is looked up ahead on its line.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@
 namespace disabled_code_model {
 
 // The '/' of the first "*/" in code, reading text from the byte at `from`;
-// kToTheEnd where there is none.
+// kToTheEnd where there is none. A comment whose opener's '*' a rewrite
+// pairs with a closer (nested: the '*' and the closer's '/') runs to that
+// closer.
+using Pairs = std::map<std::uint64_t, std::uint64_t>;
 inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
-                         std::uint64_t from) {
+                         std::uint64_t from, const Pairs& nested = Pairs()) {
   using reading_model::kToTheEnd;
   std::vector<reading_model::Character> s =
       reading_model::Characters(text.substr(from), encoding);
@@ -206,7 +210,13 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     line_start = false;
     if (c == '/' && at(i + 1) == '*') {
       std::size_t j = i + 2;
-      while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+      const auto pair = nested.find(s[i + 1].where);
+      if (pair != nested.end()) {
+        while (j < n && s[j].where != pair->second) ++j;
+        --j;  // at the closer's '*', as below
+      } else {
+        while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+      }
       if (j + 1 >= n) return kToTheEnd;
       // A blank; one over lines begins a line after it, but on a line that
       // goes on through it.
