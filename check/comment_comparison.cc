@@ -425,7 +425,8 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   }
   reading_pairs.resize(kept);
   for (Pairing& p : closed_pairs) p.reading.Nest(star);
-  open_pairs.push_back({DisabledCodeReading(encoding, star + 1), outer.start,
+  open_pairs.push_back({DisabledCodeReading(encoding, star + 1, true),
+                        outer.start,
                         star, 0, false, first_waiter, kNoPairing});
   reading_pairs.push_back(index);
   if (reading_pairs.size() > kMaxReadings) Doom();

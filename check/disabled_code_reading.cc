@@ -58,8 +58,8 @@ bool IsWordByte(char b) {
 }  // namespace
 
 DisabledCodeReading::DisabledCodeReading(SourceEncoding encoding,
-                                         std::uint64_t from)
-    : encoding(encoding), start(from), read_to(from) {}
+                                         std::uint64_t from, bool nests)
+    : encoding(encoding), nests(nests), start(from), read_to(from) {}
 
 bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
   if (mode != other.mode || directive != other.directive ||
@@ -204,6 +204,7 @@ const char* DisabledCodeReading::PassOver(const Thread& t, const char* p,
   if (t.mode == kNested) return end;  // Unnest tells where it ends
   if (t.trail_may_follow || t.backslash_held || t.after_spliced_cr) return p;
   const bool lines_count = t.directive == kLineBegun;
+  if (t.mode == kComment && nests) return p;  // it ends at the next byte
   if (t.mode == kComment && !lines_count) {
     const void* star = std::memchr(p, '*', static_cast<std::size_t>(end - p));
     return star != nullptr ? static_cast<const char*>(star) : end;
@@ -309,6 +310,10 @@ DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
       return Slash(t, c, offset);
     case kComment:
     case kCommentStar:
+      if (nests) {  // a comment the rewrite does not pair: at its '*'
+        t.mode = kEnded;
+        return kGoesOn;
+      }
       if (c == '/' && t.mode == kCommentStar) {
         BackInCode(t);
       } else if (IsLineEnd(c) && t.directive == kLineBegun) {

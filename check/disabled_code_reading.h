@@ -53,8 +53,11 @@
 class DisabledCodeReading {
  public:
   // Reads from the byte at offset `from`, in a comment at whose '*' the
-  // compiler's reading stood.
-  DisabledCodeReading(SourceEncoding encoding, std::uint64_t from);
+  // compiler's reading stood. With `nests`, every comment it opens must be
+  // one the rewrite pairs (Nest, right after its '*'): at any other the
+  // reading parts from the rewrite's count, and ends there, at the '*'.
+  DisabledCodeReading(SourceEncoding encoding, std::uint64_t from,
+                      bool nests = false);
 
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
@@ -183,6 +186,7 @@ class DisabledCodeReading {
   void Drop(int index);
 
   SourceEncoding encoding;
+  bool nests;
   std::uint64_t start;
   std::uint64_t read_to;  // offset of the next byte to read
   // The threads, the literals that may still close first; the last takes

@@ -15,9 +15,9 @@
 namespace disabled_code_model {
 
 // The '/' of the first "*/" in code, reading text from the byte at `from`;
-// kToTheEnd where there is none. A comment whose opener's '*' a rewrite
-// pairs with a closer (nested: the '*' and the closer's '/') runs to that
-// closer.
+// kToTheEnd where there is none. Where a rewrite pairs the comments (nested:
+// each opener's '*' to its closer's '/'), each comment runs to its closer,
+// and the reading ends at the '*' of one the rewrite does not pair.
 using Pairs = std::map<std::uint64_t, std::uint64_t>;
 inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
                          std::uint64_t from, const Pairs& nested = Pairs()) {
@@ -214,6 +214,8 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
       if (pair != nested.end()) {
         while (j < n && s[j].where != pair->second) ++j;
         --j;  // at the closer's '*', as below
+      } else if (!nested.empty()) {
+        return s[i + 1].where;
       } else {
         while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
       }
