@@ -102,7 +102,24 @@ inline Decision Decide(const std::string& text) {
   d.step = Decision::kNoNest;
   const reading_model::Reading nesting =
       reading_model::Read(text, encoding, true);
-  if (nesting.replaced.empty()) return d;
+  if (nesting.replaced.empty()) {
+    // As for a file with nothing to rewrite, whatever the byte rule changes.
+    const reading_model::Reading as_it_stands =
+        reading_model::Read(text, encoding, false);
+    if (!as_it_stands.stray_closers.empty()) {
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentsDiffer, as_it_stands.stray_closers.front()},
+          Decision::kRefusedWithoutNest);
+    }
+    if (as_it_stands.comment_open_at_end) {
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentNeverCloses, as_it_stands.comments.back().open},
+          Decision::kRefusedWithoutNest);
+    }
+    return d;
+  }
   d.step = Decision::kNesting;
   const std::string rewritten = reading_model::NestingRewrite(text, nesting);
   d.refusal =
