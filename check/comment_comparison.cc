@@ -24,6 +24,7 @@ void CommentComparison::StartChunk(const char* begin, const char* end,
 
 void CommentComparison::EndChunk() {
   ReadTo(readings.ChunkEnd());
+  StartOuterPairing();
   ReadPairingsTo(readings.ChunkEnd());
 }
 
@@ -136,7 +137,9 @@ void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
            false, 0};
   unpaired = kNoOffset;
   ReadPairingsTo(star + 1);
-  OpenPairing(readings.OffsetOf(star));
+  outer_star = readings.OffsetOf(star);
+  outer_read = false;
+  pairing_skipped = false;
 }
 
 // Where the readings are not apart, the text as it stands starts as a copy
@@ -149,13 +152,14 @@ void CommentComparison::Changing(const char* where) {
     original_close_seen = false;
   }
   ReadOriginalTo(where + 1);
+  StartOuterPairing();
   ReadPairingsTo(where + 1);
   const bool paired = PairsInSpan(where);
   const std::uint64_t at = readings.OffsetOf(where);
   if (*where == '/') {
     CheckInnerCloser(at, paired);
-    ClosePairing(at);
-  } else {
+    if (!pairing_skipped) ClosePairing(at);
+  } else if (!pairing_skipped) {
     OpenPairing(at);
   }
 }
@@ -169,7 +173,7 @@ void CommentComparison::OuterClosed(const char* slash) {
   if (outer.changed) {
     CheckOneComment(close);
     CheckClosesWhereTheBuildBroke(close);
-    ClosePairing(close);
+    if (!pairing_skipped) ClosePairing(close);
     if (unpaired != kNoOffset) FailChangedComment(outer.start, unpaired);
   } else {
     // Unchanged, it holds no pair: its reading tells nothing.
@@ -382,6 +386,20 @@ void CommentComparison::CheckPendingStray() {
 }
 
 // --- Rule 4: one pairing.
+
+// The outermost comment is read as code from its opener only once it is
+// known to change, or once the chunk that holds its opener ends: the bytes
+// up to there are as they stand. Most comments change nothing and are
+// never read so.
+void CommentComparison::StartOuterPairing() {
+  if (!outer.open || outer_read) return;
+  outer_read = true;
+  // After a changed comment that failed, no later one decides.
+  pairing_skipped = failed && failed_rank == kChangedComment;
+  if (pairing_skipped) return;
+  ReadPairingsTo(readings.At(outer_star + 1));
+  OpenPairing(outer_star);
+}
 
 // Reads the bytes up to `to` as they stand: the pairings read each byte
 // before it changes.

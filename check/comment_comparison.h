@@ -211,6 +211,7 @@ class CommentComparison {
   // Rules 2 and 3.
   void CheckPendingStray();
   // Rule 4.
+  void StartOuterPairing();
   void ReadPairingsTo(const char* to);
   void OpenPairing(std::uint64_t star);
   void ClosePairing(std::uint64_t close);
@@ -253,6 +254,9 @@ class CommentComparison {
   std::vector<std::size_t> reading_pairs;
   std::vector<Pairing> closed_pairs;
   std::uint64_t pairs_to = 0;  // where they read on
+  std::uint64_t outer_star = 0;  // the outermost comment's opener's '*'
+  bool outer_read = false;       // its pairing has begun
+  bool pairing_skipped = false;  // or need not
   // The first closer of a pairing that failed in the changed comment open.
   std::uint64_t unpaired = kNoOffset;
   bool line_end_read = false;  // and the last line end they read
