@@ -378,8 +378,8 @@ void CommentComparison::CheckPendingStray() {
   // Left the '/' some other way than as a closer of nothing: it began a
   // comment.
   const CompilerCommentReader& original = readings.Original();
-  if (stray.on && !(original.StarSlashPending() &&
-                    original.CommentStart() == stray.at)) {
+  if (stray.on &&
+      !(original.StarSlashPending() && original.CommentStart() == stray.at)) {
     stray.on = false;
     FailChangedComment(stray.key, stray.at);
   }
@@ -444,8 +444,7 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   reading_pairs.resize(kept);
   for (Pairing& p : closed_pairs) p.reading.Nest(star);
   open_pairs.push_back({DisabledCodeReading(encoding, star + 1, true),
-                        outer.start,
-                        star, 0, false, first_waiter, kNoPairing});
+                        outer.start, star, 0, false, first_waiter, kNoPairing});
   reading_pairs.push_back(index);
   if (reading_pairs.size() > kMaxReadings) Doom();
 }

@@ -253,7 +253,7 @@ class CommentComparison {
   std::vector<Pairing> open_pairs;
   std::vector<std::size_t> reading_pairs;
   std::vector<Pairing> closed_pairs;
-  std::uint64_t pairs_to = 0;  // where they read on
+  std::uint64_t pairs_to = 0;    // where they read on
   std::uint64_t outer_star = 0;  // the outermost comment's opener's '*'
   bool outer_read = false;       // its pairing has begun
   bool pairing_skipped = false;  // or need not

@@ -92,7 +92,7 @@ class DisabledCodeReading {
  private:
   enum Mode : std::uint8_t {
     kCode,
-    kSlash,  // a '/' in code, which the next character may extend
+    kSlash,    // a '/' in code, which the next character may extend
     kComment,  // from the '*' at `slash`
     kCommentStar,
     kNested,  // a comment the rewrite pairs, from the '*' at `slash`

@@ -1,6 +1,6 @@
-// Whole files through the tool, judged by g++: a file that g++ compiles comes out byte for byte, and a
-// file the tool writes compiles and reads, to g++, as the file with its
-// disabled region taken out.
+// Whole files through the tool, judged by g++: a file that g++ compiles comes
+// out byte for byte, and a file the tool writes compiles and reads, to g++, as
+// the file with its disabled region taken out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -319,8 +319,8 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
       {"an address in a comment inside a disabled region",
        "/*\nint b; /* see http://x */\n*/\nint live;\n", kDiffer, "", 2},
       {"a literal cut short by a closer, then a deeper nest",
-       "/*\nputs(\"*/\");\n/*\n/* a /* b */\n*/\n*/\nint after;\n", kDiffer,
-       "", 2},
+       "/*\nputs(\"*/\");\n/*\n/* a /* b */\n*/\n*/\nint after;\n", kDiffer, "",
+       2},
       {"a closer in a string before a nest",
        "/*\nputs(\"*/\"); */\nint live;\n/* old /* note */ */\n", kDiffer, "",
        2},
@@ -343,8 +343,8 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
       // with or without a banner that the byte rule would change.
       {"a parameter's name in disabled code, nothing to mend",
        "/*\nvoid f(char */*buf*/);\n*/\n", kDiffer, "", 2},
-      {"the same after a banner",
-       "//****\n/*\nvoid f(char */*buf*/);\n*/\n", kDiffer, "", 3},
+      {"the same after a banner", "//****\n/*\nvoid f(char */*buf*/);\n*/\n",
+       kDiffer, "", 3},
       {"a stray opener before a disabled function",
        "/* see /* below */\nint f(void);\n/*\nint g(void) { return 0; /* zero "
        "*/ }\n*/\n",

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "reading/utf16_units.h"
-#include "tests/support/reading_model.h"
 #include "tests/support/check_model.h"
+#include "tests/support/reading_model.h"
 
 namespace decision_model {
 
@@ -122,8 +122,7 @@ inline Decision Decide(const std::string& text) {
   }
   d.step = Decision::kNesting;
   const std::string rewritten = reading_model::NestingRewrite(text, nesting);
-  d.refusal =
-      check_model::CheckRewrite(text, rewritten, nesting.comments);
+  d.refusal = check_model::CheckRewrite(text, rewritten, nesting.comments);
   if (d.refusal.outcome == CheckResult::kSafe) {
     d.action = Decision::kWriteNestingRewrite;
     d.after = rewritten;
