@@ -59,7 +59,7 @@ bool IsWordByte(char b) {
 
 DisabledCodeReading::DisabledCodeReading(SourceEncoding encoding,
                                          std::uint64_t from, bool nests)
-    : encoding(encoding), nests(nests), start(from), read_to(from) {}
+    : encoding(encoding), nests(nests), read_to(from) {}
 
 bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
   if (mode != other.mode || directive != other.directive ||

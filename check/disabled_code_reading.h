@@ -187,7 +187,6 @@ class DisabledCodeReading {
 
   SourceEncoding encoding;
   bool nests;
-  std::uint64_t start;
   std::uint64_t read_to;  // offset of the next byte to read
   // The threads, the literals that may still close first; the last takes
   // every open quote as nothing.
