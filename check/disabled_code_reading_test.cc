@@ -216,13 +216,11 @@ TEST(DisabledCodeReadingTest, NestsTheCommentsTheRewritePairs) {
     SCOPED_TRACE(c.name);
     DisabledCodeReading reading(SourceEncoding::kUtf8, 0, true);
     bool line_end = false;
-    std::vector<std::uint64_t> open;
     for (std::uint64_t i = 0; i < c.text.size(); ++i) {
       reading.Read(c.text.data() + i, c.text.data() + i + 1, i);
       if (c.text[i] == '\n') line_end = true;
       if (c.pairs.count(i) != 0) {
         reading.Nest(i);
-        open.push_back(i);
         line_end = false;
       }
       for (const auto& pair : c.pairs) {

@@ -91,6 +91,12 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
        kDiffer, 39},
       {"a comment that only a splice opens ends at the closer",
        "/* a /* b */ x;\n/\\\n* c */\n", kDiffer, 24},
+      {"a region that holds a region",
+       "/*\nint a; /* old /* x */ */\n*/\nint y;\n", kSafe, 0},
+      {"a closer after the #else of an #if 1 in a region",
+       "/* see /* below */\nint k;\n/*\n#if 1\nint a;\n#else\n*/\n#endif\n"
+       "*/\n",
+       kDiffer, 49},
       {"an address in a comment inside a disabled region",
        "/*\nint b; /* see http://x */\n*/\n", kDiffer, 27},
       // Comments before the changed one are not read as code: a licence's
