@@ -103,15 +103,33 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
   bool line_start = false;  // only blanks since a line began after `from`
   bool define_line = false;
   std::string word;  // the word characters just before, in code
+  // The comment whose "/*" begins at i: the index of its closer's '*' (n
+  // where it never closes), or kUnpaired where the rewrite pairs comments
+  // but not this one: the reading ends at its '*'.
+  const std::size_t kOpenComment = n + 2, kUnpaired = n + 3;
+  auto closer_of = [&](std::size_t i) {
+    std::size_t j = i + 2;
+    const auto pair = nested.find(s[i + 1].where);
+    if (pair != nested.end()) {
+      while (j < n && s[j].where != pair->second) ++j;
+      return j - 1;
+    }
+    if (!nested.empty()) return kUnpaired;
+    while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+    return j + 1 >= n ? n : j;
+  };
+  std::uint64_t unpaired_star = 0;  // where past_blanks met kUnpaired
   // Past blanks and comments from k, which a directive's line reads as
   // blanks; kOpenComment where such a comment never closes.
-  const std::size_t kOpenComment = n + 2;
   auto past_blanks = [&](std::size_t k) {
     for (;;) {
       while (k < n && blank(s[k].c)) ++k;
       if (at(k) != '/' || at(k + 1) != '*') return k;
-      std::size_t j = k + 2;
-      while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+      const std::size_t j = closer_of(k);
+      if (j == kUnpaired) {
+        unpaired_star = s[k + 1].where;
+        return kUnpaired;
+      }
       if (j + 1 >= n) return kOpenComment;
       k = j + 2;
     }
@@ -129,7 +147,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     const int digit = at(k);
     const std::size_t e = past_blanks(k + 1);
     *after = e;
-    if (e == kOpenComment) return 0;
+    if (e == kOpenComment || e == kUnpaired) return 0;
     if (e == k + 1) word = std::string(1, static_cast<char>(digit));
     if (e < n && line_end(s[e].c)) {
       *group_line = true;
@@ -168,7 +186,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
         }
         std::size_t after = k;
         const int digit = condition(k, &group, &group_line, &after);
-        if (after == kOpenComment) return kOpenComment;
+        if (after == kOpenComment || after == kUnpaired) return after;
         if (digit == '1' && !certain.empty()) certain.back() = true;
         if (digit == '1') return group - (group_line ? 1 : 2);
         if (digit != '0') return after;
@@ -199,26 +217,20 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     if (line_start && c == '#') {
       std::size_t k = past_blanks(i + 1);
       if (k == kOpenComment) return kToTheEnd;
+      if (k == kUnpaired) return unpaired_star;
       const std::string name = name_at(&k);
       word = name;
       line_start = false;
       i = directive(name, k);
       if (i == kOpenComment) return kToTheEnd;
+      if (i == kUnpaired) return unpaired_star;
       continue;
     }
     const bool was_line_start = line_start;
     line_start = false;
     if (c == '/' && at(i + 1) == '*') {
-      std::size_t j = i + 2;
-      const auto pair = nested.find(s[i + 1].where);
-      if (pair != nested.end()) {
-        while (j < n && s[j].where != pair->second) ++j;
-        --j;  // at the closer's '*', as below
-      } else if (!nested.empty()) {
-        return s[i + 1].where;
-      } else {
-        while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
-      }
+      const std::size_t j = closer_of(i);
+      if (j == kUnpaired) return s[i + 1].where;
       if (j + 1 >= n) return kToTheEnd;
       // A blank; one over lines begins a line after it, but on a line that
       // goes on through it.
