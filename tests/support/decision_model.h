@@ -20,8 +20,10 @@ struct Decision {
   Action action = kLeave;
   // The step that decided: the filter changes nothing (and shows no sign,
   // or a compiler finds nothing broken), the file reads clean, the
-  // filter's rewrite, the nesting reading changes nothing, its rewrite, the
-  // refusal, or the refusal of a file the filter does not change.
+  // filter's rewrite, the nesting reading changes nothing (and a compiler
+  // finds nothing it refuses), its rewrite, the refusal, the refusal of a
+  // file the filter does not change, or of one the nesting reading does
+  // not.
   enum Step {
     kNoChange,
     kClean,
@@ -29,7 +31,8 @@ struct Decision {
     kNoNest,
     kNesting,
     kRefused,
-    kRefusedWithoutNest
+    kRefusedWithoutNest,
+    kRefusedNothingToMend
   };
   Step step = kNoChange;
   std::string after;                              // the file afterwards
@@ -110,13 +113,13 @@ inline Decision Decide(const std::string& text) {
       return Refuse(
           d, text,
           {CheckResult::kCommentsDiffer, as_it_stands.stray_closers.front()},
-          Decision::kRefusedWithoutNest);
+          Decision::kRefusedNothingToMend);
     }
     if (as_it_stands.comment_open_at_end) {
       return Refuse(
           d, text,
           {CheckResult::kCommentNeverCloses, as_it_stands.comments.back().open},
-          Decision::kRefusedWithoutNest);
+          Decision::kRefusedNothingToMend);
     }
     return d;
   }
