@@ -1,5 +1,7 @@
 #include "check/comment_comparison.h"
 
+#include <algorithm>
+
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;
   readings.SetEncoding(new_encoding);
@@ -519,8 +521,9 @@ void CommentComparison::SettlePairings() {
   bool drop = false;
   for (std::size_t i : reading_pairs) {
     Pairing& p = open_pairs[i];
-    if (p.reading.Ended()) {
-      drop = true;  // it ends, at its closer or not
+    std::uint64_t waits_in = 0;
+    if (p.reading.Ended() || p.reading.WaitsIn(&waits_in)) {
+      drop = true;  // it ends, at its closer or not, or waits
       continue;
     }
     for (const Pairing& c : closed_pairs) {
@@ -537,9 +540,24 @@ void CommentComparison::SettlePairings() {
   kept = 0;
   for (std::size_t i : reading_pairs) {
     const Pairing& p = open_pairs[i];
-    if (!p.doomed && !p.reading.Ended()) reading_pairs[kept++] = i;
+    if (!p.doomed && !p.reading.Ended() && !Waits(i)) reading_pairs[kept++] = i;
   }
   reading_pairs.resize(kept);
+}
+
+// Where a reading now waits, all its ways of reading in one comment the
+// rewrite pairs, it reads nothing until that one closes. The open ones
+// stand in the order of their openers.
+bool CommentComparison::Waits(std::size_t index) {
+  std::uint64_t star = 0;
+  if (!open_pairs[index].reading.WaitsIn(&star)) return false;
+  const auto in = std::lower_bound(
+      open_pairs.begin() + static_cast<std::ptrdiff_t>(index), open_pairs.end(),
+      star, [](const Pairing& p, std::uint64_t s) { return p.star < s; });
+  if (in == open_pairs.end() || in->star != star) return false;
+  open_pairs[index].next_waiter = in->first_waiter;
+  in->first_waiter = index;
+  return true;
 }
 
 // Too many read at once: the outermost of them fails at its closer.

@@ -219,6 +219,7 @@ class CommentComparison {
   bool Settled(const Pairing& closed);
   void FailPairing(std::uint64_t key, std::uint64_t close);
   void Doom();
+  bool Waits(std::size_t index);
   // Rule 6.
   void SeeBlanksFrom(const char* p);
 
