@@ -1,75 +1,75 @@
 #include "check/comment_comparison.h"
 
+#include <algorithm>
+
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;
   readings.SetEncoding(new_encoding);
   cut_meeting.state.SetEncoding(new_encoding);
-  for (Explanation& e : explanations) e.reading.SetEncoding(new_encoding);
+  for (Pairing& p : open_pairs) p.reading.SetEncoding(new_encoding);
+  for (Pairing& p : closed_pairs) p.reading.SetEncoding(new_encoding);
 }
 
 void CommentComparison::StartChunk(const char* begin, const char* end,
                                    std::uint64_t offset) {
   readings.StartChunk(begin, end, offset);
+  pairs_to = offset;
   if (blanks.on) {
     blanks.on = false;
     SeeBlanksFrom(begin);
   }
   if (after_closer.on) {
     after_closer.on = false;
-    CheckAfterInnerCloser(begin, after_closer.slash, after_closer.key);
+    CheckAfterInnerCloser(begin, after_closer.at, after_closer.key);
   }
+}
+
+void CommentComparison::EndChunk() {
+  ReadTo(readings.ChunkEnd());
+  StartOuterPairing();
+  ReadPairingsTo(readings.ChunkEnd());
 }
 
 // --- The readings of both texts.
 
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
   EventCalls events = Calls(false);
-  auto on_text = [this](const char* from, const char* upto) {
-    if (!explanations.empty()) ReadTextAsItStands(from, upto);
-  };
   // The text as it stands finds where a literal holding a changed
   // comment's closer ends before the rewritten text's reading passes it,
   // and reads no further ahead: what the rewritten text's reading tells
   // is held against the text as it stands up to the same place.
   if (cut.on && readings.Apart()) {
-    EventCalls original_events = Calls(true);
-    while (cut.on && readings.OriginalTo() < to) {
-      readings.ReadOriginalByte(original_events, on_text);
-      SeeCutOff();
-    }
+    ReadOriginalThroughCut(to);
     CheckPendingStray();
   }
-  if (cut_meeting.on && cut_meeting.at <= readings.OffsetOf(to)) {
-    readings.ReadRewrittenTo(readings.At(cut_meeting.at), events, on_text);
+  if (cut_meeting.closer.on && cut_meeting.at <= readings.OffsetOf(to)) {
+    readings.ReadRewrittenTo(readings.At(cut_meeting.at), events);
     CheckMeetingAtTheCut();
   }
-  readings.ReadRewrittenTo(to, events, on_text);
+  readings.ReadRewrittenTo(to, events);
   if (!readings.Apart()) return;
   ReadOriginalTo(to);
-  if (may_meet && !stray.on && !literal.on && !cut.on && !cut_meeting.on) {
+  if (may_meet && !stray.on && !literal.on && !cut.on &&
+      !cut_meeting.closer.on) {
     readings.Meet();
   }
 }
 
 void CommentComparison::ReadOriginalTo(const char* to) {
   EventCalls events = Calls(true);
-  auto on_text = [this](const char* from, const char* upto) {
-    if (!explanations.empty()) ReadTextAsItStands(from, upto);
-  };
-  while (cut.on && readings.OriginalTo() < to) {
-    readings.ReadOriginalByte(events, on_text);
-    SeeCutOff();
-  }
-  readings.ReadOriginalTo(to, events, on_text);
+  ReadOriginalThroughCut(to);
+  readings.ReadOriginalTo(to, events);
   CheckPendingStray();
 }
 
-void CommentComparison::ReadTextAsItStands(const char* from, const char* to) {
-  const std::uint64_t offset = readings.OffsetOf(from);
-  for (Explanation& e : explanations) e.reading.Read(from, to, offset);
-  // Most of the time one reads on alone: nothing to set aside.
-  if (explanations.size() == 1 && !explanations[0].reading.Ended()) return;
-  CheckExplanations();
+// A byte at a time while a changed comment's closer lies in a literal of
+// the text as it stands, up to where that literal ends.
+void CommentComparison::ReadOriginalThroughCut(const char* to) {
+  EventCalls events = Calls(true);
+  while (cut.on && readings.OriginalTo() < to) {
+    readings.ReadOriginalByte(events);
+    SeeCutOff();
+  }
 }
 
 EventCalls CommentComparison::Calls(bool original) {
@@ -99,10 +99,6 @@ EventCalls CommentComparison::Calls(bool original) {
     };
     return calls;
   }
-  calls.comment_opened = [](void* c, std::uint64_t open, std::uint64_t star) {
-    RewrittenEvents(static_cast<CommentComparison*>(c))
-        .CommentOpened(open, star);
-  };
   calls.comment_closed = [](void* c, std::uint64_t open, std::uint64_t close) {
     RewrittenEvents(static_cast<CommentComparison*>(c))
         .CommentClosed(open, close);
@@ -114,12 +110,6 @@ EventCalls CommentComparison::Calls(bool original) {
     RewrittenEvents(static_cast<CommentComparison*>(c)).LiteralCutOff(where);
   };
   return calls;
-}
-
-void CommentComparison::RewrittenEvents::CommentOpened(std::uint64_t open,
-                                                       std::uint64_t star) {
-  // Where the readings are not apart, this is the text as it stands too.
-  if (!comparison->readings.Apart()) comparison->Explain(open, star);
 }
 
 void CommentComparison::RewrittenEvents::CommentClosed(std::uint64_t open,
@@ -136,27 +126,21 @@ void CommentComparison::RewrittenEvents::StarSlashInCode(std::uint64_t slash) {
   comparison->Fail(kMark, slash);
 }
 
+// Cut off in the text as it stands as well or not: the result does not
+// build.
 void CommentComparison::RewrittenEvents::LiteralCutOff(std::uint64_t where) {
-  CommentComparison& c = *comparison;
-  if (!c.readings.Apart()) return;  // the text as it stands cuts it off too
-  // Every byte from where the text as it stands is read on is as it
-  // stands: each change so far was read before it was made. That reading
-  // may be further, up to the last change, only where a compiler reads code
-  // inside a changed comment: that comment fails first in any case.
-  c.ReadOriginalTo(c.readings.At(where + 1));
-  if (!c.original_cut_seen || c.original_cut != where) c.Fail(kMark, where);
+  comparison->Fail(kMark, where);
 }
 
 void CommentComparison::Events::BackslashBeforeBlank(std::uint64_t backslash) {
-  comparison->blanks.backslash = backslash;
+  comparison->blanks.at = backslash;
   comparison->SeeBlanksFrom(comparison->readings.At(backslash + 1));
 }
 
 void CommentComparison::OriginalEvents::CommentOpened(std::uint64_t open,
-                                                      std::uint64_t star) {
+                                                      std::uint64_t) {
   CommentComparison& c = *comparison;
-  if (c.stray.on && open == c.stray.slash) c.CheckPendingStray();
-  c.Explain(open, star);
+  if (c.stray.on && open == c.stray.at) c.CheckPendingStray();
 }
 
 void CommentComparison::OriginalEvents::CommentClosed(std::uint64_t,
@@ -167,13 +151,11 @@ void CommentComparison::OriginalEvents::CommentClosed(std::uint64_t,
 
 void CommentComparison::OriginalEvents::StarSlashInCode(std::uint64_t slash) {
   CommentComparison& c = *comparison;
-  if (c.stray.on && slash == c.stray.slash) c.stray.on = false;
+  if (c.stray.on && slash == c.stray.at) c.stray.on = false;
 }
 
-void CommentComparison::OriginalEvents::LiteralCutOff(std::uint64_t where) {
+void CommentComparison::OriginalEvents::LiteralCutOff(std::uint64_t) {
   CommentComparison& c = *comparison;
-  c.original_cut_seen = true;
-  c.original_cut = where;
   c.literal.on = false;  // as the inner closer needs
   ++c.literals_ended;
 }
@@ -181,10 +163,10 @@ void CommentComparison::OriginalEvents::LiteralCutOff(std::uint64_t where) {
 void CommentComparison::OriginalEvents::LiteralClosed(std::uint64_t) {
   CommentComparison& c = *comparison;
   ++c.literals_ended;
-  if (c.cut.on) c.cut.closed = true;
+  if (c.cut.on) c.cut_closed = true;
   if (!c.literal.on) return;
   c.literal.on = false;
-  c.FailChangedComment(c.literal.key, c.literal.slash);
+  c.FailChangedComment(c.literal.key, c.literal.at);
 }
 
 // --- What the rewriter tells.
@@ -195,6 +177,11 @@ void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
   outer = {true,  false,
            start, compiler.InBlockComment() && compiler.CommentStart() == start,
            false, 0};
+  unpaired = kNoOffset;
+  ReadPairingsTo(star + 1);
+  outer_star = readings.OffsetOf(star);
+  outer_read = false;
+  pairing_skipped = false;
 }
 
 // Where the readings are not apart, the text as it stands starts as a copy
@@ -204,12 +191,19 @@ void CommentComparison::Changing(const char* where) {
   outer.changed = true;
   if (!readings.Apart()) {
     readings.Changing();
-    original_cut_seen = false;
     original_close_seen = false;
   }
   ReadOriginalTo(where + 1);
+  StartOuterPairing();
+  ReadPairingsTo(where + 1);
   const bool paired = PairsInSpan(where);
-  if (*where == '/') CheckInnerCloser(readings.OffsetOf(where), paired);
+  const std::uint64_t at = readings.OffsetOf(where);
+  if (*where == '/') {
+    CheckInnerCloser(at, paired);
+    if (!pairing_skipped) ClosePairing(at);
+  } else if (!pairing_skipped) {
+    OpenPairing(at);
+  }
 }
 
 void CommentComparison::OuterClosed(const char* slash) {
@@ -217,10 +211,16 @@ void CommentComparison::OuterClosed(const char* slash) {
   // At a changed comment's closer the readings stand apart: the text as it
   // stands shows no comment closing here (rule 2).
   ReadTo(slash + 1, !outer.changed);
+  ReadPairingsTo(slash + 1);
   if (outer.changed) {
-    SeeChangedCloser(close);
     CheckOneComment(close);
     CheckClosesWhereTheBuildBroke(close);
+    if (!pairing_skipped) ClosePairing(close);
+    if (unpaired != kNoOffset) FailChangedComment(outer.start, unpaired);
+  } else {
+    // Unchanged, it holds no pair: its reading tells nothing.
+    open_pairs.clear();
+    reading_pairs.clear();
   }
   outer.open = false;
 }
@@ -239,12 +239,13 @@ void CommentComparison::TextEnded() {
     // it read alike in both.
     const CompilerCommentReader& original = readings.Original();
     if (cut.on && original.InRawString() && !original.InBrokenRawString()) {
-      FailChangedComment(cut.key, cut.slash);
+      FailChangedComment(cut.key, cut.at);
     }
     cut.on = false;
   }
-  for (Explanation& e : explanations) e.reading.EndText();
-  CheckExplanations();
+  for (Pairing& p : closed_pairs) p.reading.EndText();
+  SettlePairings();
+  for (const Pairing& p : closed_pairs) FailPairing(p.key, p.close);
   if (outer.open && outer.changed) {
     if (!outer.compiler_opened) {
       FailChangedComment(outer.start, outer.start);
@@ -258,9 +259,7 @@ void CommentComparison::TextEnded() {
   const CompilerCommentReader& result = readings.Rewritten();
   if (result.InBlockComment()) Fail(kMark, result.CommentStart());
   if (!result.ConditionalsBalance()) Fail(kMark, end);
-  if (result.InLiteral() && apart && !readings.Original().InLiteral()) {
-    Fail(kMark, end);
-  }
+  if (result.InLiteral()) Fail(kMark, end);
 }
 
 // --- Rule 1: each changed comment is one comment to the compiler.
@@ -310,7 +309,10 @@ void CommentComparison::CheckClosesWhereTheBuildBroke(std::uint64_t close) {
   } else if (original.InLiteral() && !original.InSkippedGroup()) {
     // Read on a byte at a time to where the literal ends; the first such
     // closer in it is the one to meet there.
-    if (!cut.on) cut = {true, close, outer.start, false};
+    if (!cut.on) {
+      cut = {true, close, outer.start};
+      cut_closed = false;
+    }
   } else {
     FailChangedComment(outer.start, close);
   }
@@ -324,23 +326,21 @@ void CommentComparison::SeeCutOff() {
   const CompilerCommentReader& original = readings.Original();
   if (original.InLiteral()) return;
   cut.on = false;
-  if (cut.closed) {
-    FailChangedComment(cut.key, cut.slash);
+  if (cut_closed) {
+    FailChangedComment(cut.key, cut.at);
     return;
   }
-  cut_meeting.on = true;
+  cut_meeting.closer = {true, cut.at, cut.key};
   cut_meeting.at = readings.OffsetOf(readings.OriginalTo());
-  cut_meeting.slash = cut.slash;
-  cut_meeting.key = cut.key;
   cut_meeting.state = original;
 }
 
 // The conditional groups may differ there: a region that crosses groups
 // is mended all the same, and the readings stay apart until they agree.
 void CommentComparison::CheckMeetingAtTheCut() {
-  cut_meeting.on = false;
+  cut_meeting.closer.on = false;
   if (!cut_meeting.state.LexesAlike(readings.Rewritten())) {
-    FailChangedComment(cut_meeting.key, cut_meeting.slash);
+    FailChangedComment(cut_meeting.closer.key, cut_meeting.closer.at);
   }
 }
 
@@ -420,99 +420,195 @@ void CommentComparison::CheckPendingStray() {
   // Left the '/' some other way than as a closer of nothing: it began a
   // comment.
   const CompilerCommentReader& original = readings.Original();
-  if (stray.on && !(original.StarSlashPending() &&
-                    original.CommentStart() == stray.slash)) {
+  if (stray.on &&
+      !(original.StarSlashPending() && original.CommentStart() == stray.at)) {
     stray.on = false;
-    FailChangedComment(stray.key, stray.slash);
+    FailChangedComment(stray.key, stray.at);
   }
 }
 
-// --- Rule 4: no second explanation of the nest.
+// --- Rule 4: one pairing.
 
-// Every comment of the text as it stands is read as code: which changed
-// comment a reading may end at is known only at that comment's closer, and
-// one that ended before a changed comment opened explains nothing there.
-void CommentComparison::Explain(std::uint64_t open, std::uint64_t star) {
-  explanations.push_back(
-      {DisabledCodeReading(encoding, star + 1), open, 0, {}});
+// The outermost comment is read as code from its opener only once it is
+// known to change, or once the chunk that holds its opener ends: the bytes
+// up to there are as they stand. Most comments change nothing and are
+// never read so.
+void CommentComparison::StartOuterPairing() {
+  if (!outer.open || outer_read) return;
+  outer_read = true;
+  // After a changed comment that failed, no later one decides.
+  pairing_skipped = failed && failed_rank == kChangedComment;
+  if (pairing_skipped) return;
+  ReadPairingsTo(readings.At(outer_star + 1));
+  OpenPairing(outer_star);
 }
 
-// No reading has ended at the closer yet, before the byte after it. A
-// changed comment's own reading ending there is the explanation the
-// rewrite takes.
-void CommentComparison::SeeChangedCloser(std::uint64_t close) {
-  for (Explanation& e : explanations) {
-    if (e.open != outer.start && e.reading.MayEndAt(close) &&
-        !e.MayEndAt({outer.start, close})) {
-      // Where it cannot keep the closer, it cannot tell whether it ends
-      // there: refuse rather than miss a second explanation.
-      FailChangedComment(outer.start, e.open);
+// Reads the bytes up to `to` as they stand: the pairings read each byte
+// before it changes.
+void CommentComparison::ReadPairingsTo(const char* to) {
+  const char* from = readings.At(pairs_to);
+  if (to <= from) return;
+  if (!reading_pairs.empty() || !closed_pairs.empty()) {
+    for (std::size_t i : reading_pairs) {
+      open_pairs[i].reading.Read(from, to, pairs_to);
+    }
+    for (Pairing& p : closed_pairs) p.reading.Read(from, to, pairs_to);
+    for (const char* p = to; p != from; --p) {
+      if (p[-1] == '\n' || p[-1] == '\r') {
+        line_end_read = true;
+        last_line_end = readings.OffsetOf(p - 1);
+        break;
+      }
+    }
+    SettlePairings();
+  }
+  pairs_to = readings.OffsetOf(to);
+}
+
+// An opener, the changed comment's or one the rewrite pairs inside it, at
+// its '*', just read. A reading that opened a comment there nests it, and
+// where it waits in it alone, reads nothing until it closes.
+void CommentComparison::OpenPairing(std::uint64_t star) {
+  const std::size_t index = open_pairs.size();
+  std::size_t first_waiter = kNoPairing;
+  std::size_t kept = 0;
+  for (std::size_t i : reading_pairs) {
+    Pairing& p = open_pairs[i];
+    p.reading.Nest(star);
+    std::uint64_t waits_in = 0;
+    if (p.reading.WaitsIn(&waits_in) && waits_in == star) {
+      p.next_waiter = first_waiter;
+      first_waiter = i;
+    } else {
+      reading_pairs[kept++] = i;
     }
   }
+  reading_pairs.resize(kept);
+  for (Pairing& p : closed_pairs) p.reading.Nest(star);
+  open_pairs.push_back({DisabledCodeReading(encoding, star + 1, true),
+                        outer.start, star, 0, false, first_waiter, kNoPairing});
+  reading_pairs.push_back(index);
+  if (reading_pairs.size() > kMaxReadings) Doom();
 }
 
-// Keeps only the closers it may still end at, and the new one, which it
-// may end at too. Each of the reading's threads stands at one '/' at most,
-// and the closers are at distinct offsets: they never outnumber the
-// threads, which DisabledCodeReading bounds by kMaxEnds. So it is never
-// full; were it full, it would say so rather than drop the closer.
-bool CommentComparison::Explanation::MayEndAt(const ChangedCloser& closer) {
-  int kept = 0;
-  for (int i = 0; i < ends; ++i) {
-    if (reading.MayEndAt(may_end[i].close)) may_end[kept++] = may_end[i];
+// The rewrite's closer of the innermost open pairing, at its '/', just
+// read. Those that waited in it read on.
+void CommentComparison::ClosePairing(std::uint64_t close) {
+  if (open_pairs.empty()) return;
+  const std::size_t index = open_pairs.size() - 1;
+  Pairing closed = open_pairs.back();
+  open_pairs.pop_back();
+  std::size_t kept = 0;
+  for (std::size_t i : reading_pairs) {
+    if (i != index) reading_pairs[kept++] = i;
   }
-  ends = kept;
-  if (ends == DisabledCodeReading::kMaxEnds) return false;
-  may_end[ends++] = closer;
+  reading_pairs.resize(kept);
+  for (std::size_t i = closed.first_waiter; i != kNoPairing;
+       i = open_pairs[i].next_waiter) {
+    reading_pairs.push_back(i);
+  }
+  const bool lines = line_end_read && last_line_end > closed.star;
+  for (std::size_t i : reading_pairs) {
+    open_pairs[i].reading.Unnest(closed.star, lines);
+  }
+  for (Pairing& p : closed_pairs) p.reading.Unnest(closed.star, lines);
+  closed.close = close;
+  if (!Settled(closed)) closed_pairs.push_back(closed);
+  SettlePairings();
+}
+
+// Whether a closed pairing's end is known, failing it where that is not
+// its closer.
+bool CommentComparison::Settled(const Pairing& closed) {
+  const DisabledCodeReading& r = closed.reading;
+  if (!closed.doomed && !r.Ended() && r.MayEndAt(closed.close)) return false;
+  if (closed.doomed || !r.Ended() || r.End() != closed.close) {
+    FailPairing(closed.key, closed.close);
+  }
   return true;
 }
 
-// Of two readings that read on alike: whether each counts the same closers
-// among those where it may still end.
-bool CommentComparison::Explanation::SameEnds(const Explanation& other) const {
-  int i = 0, k = 0;
-  for (;;) {
-    while (i < ends && !reading.MayEndAt(may_end[i].close)) ++i;
-    while (k < other.ends && !other.reading.MayEndAt(other.may_end[k].close)) {
-      ++k;
-    }
-    if (i == ends || k == other.ends) return i == ends && k == other.ends;
-    if (!(may_end[i] == other.may_end[k])) return false;
-    ++i;
-    ++k;
+// A comment the rewrite pairs inside a changed comment still open fails
+// only once that one closes: one that never closes is named as such.
+void CommentComparison::FailPairing(std::uint64_t key, std::uint64_t close) {
+  if (outer.open && key == outer.start) {
+    if (close < unpaired) unpaired = close;
+  } else {
+    FailChangedComment(key, close);
   }
 }
 
-void CommentComparison::CheckExplanations() {
+// Drops the readings whose end is known, and of two that read on alike the
+// one the rewrite closes later: both end at the same place, and should
+// that be the first one's closer, the second fails at its own.
+void CommentComparison::SettlePairings() {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < explanations.size(); ++i) {
-    const Explanation& e = explanations[i];
-    if (e.reading.Ended()) {
-      for (int k = 0; k < e.ends; ++k) {
-        if (e.may_end[k].close == e.reading.End()) {
-          FailChangedComment(e.may_end[k].key, e.open);
-        }
-      }
+  for (const Pairing& p : closed_pairs) {
+    if (Settled(p)) continue;
+    bool alike = false;
+    for (std::size_t k = 0; k < kept && !alike; ++k) {
+      alike = closed_pairs[k].reading.ReadsOnAlike(p.reading);
+    }
+    if (alike) {
+      FailPairing(p.key, p.close);
+    } else {
+      closed_pairs[kept++] = p;
+    }
+  }
+  closed_pairs.erase(closed_pairs.begin() + static_cast<std::ptrdiff_t>(kept),
+                     closed_pairs.end());
+  // Of those open, a deeper one closes first.
+  bool drop = false;
+  for (std::size_t i : reading_pairs) {
+    Pairing& p = open_pairs[i];
+    std::uint64_t waits_in = 0;
+    if (p.reading.Ended() || p.reading.WaitsIn(&waits_in)) {
+      drop = true;  // it ends, at its closer or not, or waits
       continue;
     }
-    // One that reads on as the one before it ends where that one does,
-    // which names the line first: it changes nothing. Those that come to
-    // the same state go one by one, each beside the next, at a cost that
-    // grows with their number only. Not beside the reading of the comment
-    // now open at its own opener, which does not count that comment's
-    // closer where this one does.
-    if (kept != 0) {
-      const Explanation& before = explanations[kept - 1];
-      if (!(outer.open && before.open == outer.start) &&
-          before.reading.ReadsOnAlike(e.reading) && before.SameEnds(e)) {
-        continue;
+    for (const Pairing& c : closed_pairs) {
+      if (!p.doomed) p.doomed = c.reading.ReadsOnAlike(p.reading);
+    }
+    for (std::size_t k : reading_pairs) {
+      if (!p.doomed && k > i) {
+        p.doomed = open_pairs[k].reading.ReadsOnAlike(p.reading);
       }
     }
-    if (kept != i) explanations[kept] = e;
-    ++kept;
+    drop = drop || p.doomed;
   }
-  explanations.erase(explanations.begin() + static_cast<std::ptrdiff_t>(kept),
-                     explanations.end());
+  if (!drop) return;
+  kept = 0;
+  for (std::size_t i : reading_pairs) {
+    const Pairing& p = open_pairs[i];
+    if (!p.doomed && !p.reading.Ended() && !Waits(i)) reading_pairs[kept++] = i;
+  }
+  reading_pairs.resize(kept);
+}
+
+// Where a reading now waits, all its ways of reading in one comment the
+// rewrite pairs, it reads nothing until that one closes. The open ones
+// stand in the order of their openers.
+bool CommentComparison::Waits(std::size_t index) {
+  std::uint64_t star = 0;
+  if (!open_pairs[index].reading.WaitsIn(&star)) return false;
+  const auto in = std::lower_bound(
+      open_pairs.begin() + static_cast<std::ptrdiff_t>(index), open_pairs.end(),
+      star, [](const Pairing& p, std::uint64_t s) { return p.star < s; });
+  if (in == open_pairs.end() || in->star != star) return false;
+  open_pairs[index].next_waiter = in->first_waiter;
+  in->first_waiter = index;
+  return true;
+}
+
+// Too many read at once: the outermost of them fails at its closer.
+void CommentComparison::Doom() {
+  std::size_t outermost = 0;
+  for (std::size_t r = 1; r < reading_pairs.size(); ++r) {
+    if (reading_pairs[r] < reading_pairs[outermost]) outermost = r;
+  }
+  open_pairs[reading_pairs[outermost]].doomed = true;
+  reading_pairs.erase(reading_pairs.begin() +
+                      static_cast<std::ptrdiff_t>(outermost));
 }
 
 // --- Rule 6: no backslash that compilers read apart.
@@ -526,7 +622,7 @@ void CommentComparison::SeeBlanksFrom(const char* p) {
   if (p == readings.ChunkEnd()) {
     blanks.on = true;
   } else if (*p == '\n' || *p == '\r') {
-    Fail(kBackslash, blanks.backslash);
+    Fail(kBackslash, blanks.at);
   }
 }
 

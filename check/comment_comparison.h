@@ -41,18 +41,19 @@
 //    backslash: in "*/*" disabled code most likely meant a '*' and a
 //    comment, which the nest would then count wrong. The offset is the
 //    inner closer's '/'.
-// 4. One explanation: a comment that the compiler, reading the text as it
-//    stands, opens before or inside a changed comment (not at its opener),
-//    read from its "/*" as the code it once was (DisabledCodeReading), runs
-//    on to end exactly at the changed comment's closing "*/": the nest then
-//    has two explanations, and the disabled region may as well begin at
-//    that comment. Most such readings end at once at their comment's own
-//    closer; only one whose closer the code hides (in a "//" comment, a
-//    literal) reads on. The offset is that comment's opening '/'.
+// 4. One pairing: the changed comment, and each comment that the rewrite
+//    pairs inside it, read from its "/*" as the code it once was
+//    (DisabledCodeReading, inner comments nesting as the rewrite counts
+//    them), does not end exactly at the closer that the rewrite pairs with
+//    it: a closer that the code hides (in a "//" comment, a literal, a group
+//    skipped for certain) or a "*/" in that code before it would take the
+//    nest's count elsewhere than the user meant. The comments before a
+//    changed comment are not read so. The offset is that closer's '/'. At
+//    most kMaxReadings such readings read at once; where more would, the
+//    outermost of them fails.
 // 5. Reads clean: the rewritten text holds a mark of a broken nest: a "*/"
 //    in code that closes nothing, a comment open at the end, a literal cut
-//    off, unless the text as it stands cuts off a literal at the same
-//    offset, or conditionals that do not balance (an #elif, #else or #endif
+//    off, or conditionals that do not balance (an #elif, #else or #endif
 //    without its #if, an #if open at the end). The offset is that of the
 //    '/', the comment's opening '/', where the literal is cut off (the end
 //    of the text for one the end cuts off), or the end of the text.
@@ -76,7 +77,7 @@ class CommentComparison {
  public:
   explicit CommentComparison(SourceEncoding encoding)
       : readings(encoding),
-        cut_meeting{false, 0, 0, 0, CompilerCommentReader(encoding)},
+        cut_meeting{{false, 0, 0}, 0, CompilerCommentReader(encoding)},
         encoding(encoding) {}
 
   void SetEncoding(SourceEncoding new_encoding);
@@ -84,7 +85,7 @@ class CommentComparison {
   // The chunk [begin, end) now being walked, starting at offset in the text.
   void StartChunk(const char* begin, const char* end, std::uint64_t offset);
   // Once it is walked and rewritten.
-  void EndChunk() { ReadTo(readings.ChunkEnd()); }
+  void EndChunk();
 
   // An outermost comment opened at offset start; its opener ends at star,
   // in the chunk.
@@ -110,7 +111,6 @@ class CommentComparison {
   struct RewrittenEvents : Events {
     explicit RewrittenEvents(CommentComparison* comparison)
         : Events(comparison) {}
-    void CommentOpened(std::uint64_t open, std::uint64_t star);
     void CommentClosed(std::uint64_t open, std::uint64_t close);
     void StarSlashInCode(std::uint64_t slash);
     void LiteralCutOff(std::uint64_t where);
@@ -143,48 +143,29 @@ class CommentComparison {
     bool compiler_closed = false;  // and has closed, at compiler_close
     std::uint64_t compiler_close = 0;
   };
-  // A "*/" of a changed comment (its closer, or an inner closer) that the
-  // text as it stands reads as a "*/" in code whose '/' may yet begin a
-  // comment (rules 2 and 3).
-  struct PendingStray {
-    bool on;
-    std::uint64_t slash;
-    std::uint64_t key;  // the opening offset of its comment
-  };
-  // An inner closer inside a literal that may yet close (rule 3).
-  struct PendingLiteral {
-    bool on;
-    std::uint64_t slash;
-    std::uint64_t key;
-  };
-  // A changed comment's closer inside a literal of the text as it stands,
-  // which is read a byte at a time until it ends (rule 2)...
-  struct PendingCut {
-    bool on;
-    std::uint64_t slash;
-    std::uint64_t key;
-    bool closed;  // the literal closed, as a compiler accepts it
-  };
-  // ...and its state there, which the rewritten text's reading must stand
-  // in at the same place.
-  struct CutMeeting {
+  // Something seen at `at` in a changed comment (key: its opening offset)
+  // that bytes still to come decide:
+  // - stray: a "*/" of a changed comment (its closer, or an inner closer)
+  //   that the text as it stands reads as a "*/" in code whose '/' may yet
+  //   begin a comment (rules 2 and 3);
+  // - literal: an inner closer inside a literal that may yet close (rule 3);
+  // - cut: a changed comment's closer inside a literal of the text as it
+  //   stands, which is read a byte at a time until it ends (rule 2);
+  // - after_closer: an inner closer that closed a comment at the end of the
+  //   chunk, whose next byte is still to be seen (rule 3);
+  // - blanks: a backslash followed by blanks up to the end of the chunk
+  //   (rule 6).
+  struct Pending {
     bool on;
     std::uint64_t at;
-    std::uint64_t slash;
     std::uint64_t key;
+  };
+  // Where a cut's literal ended, and its state there, which the rewritten
+  // text's reading must stand in at the same place (rule 2).
+  struct CutMeeting {
+    Pending closer;
+    std::uint64_t at;
     CompilerCommentReader state;
-  };
-  // An inner closer that closed a comment at the end of the chunk, whose
-  // next byte is still to be seen (rule 3).
-  struct PendingAfterCloser {
-    bool on;
-    std::uint64_t slash;
-    std::uint64_t key;
-  };
-  // A backslash followed by blanks up to the end of the chunk (rule 6).
-  struct PendingBlanks {
-    bool on;
-    std::uint64_t backslash;
   };
   // The inner openers, in the text as it stands, not yet paired, in the
   // "//" comment or literal of the last such opener (rule 3): a comment's
@@ -195,31 +176,29 @@ class CommentComparison {
     std::uint64_t id;
     std::uint64_t unpaired;
   };
-  // A changed comment's closer, and its opening offset (rule 4).
-  struct ChangedCloser {
-    std::uint64_t key;
-    std::uint64_t close;
-    bool operator==(const ChangedCloser& other) const {
-      return key == other.key && close == other.close;
-    }
-  };
-  // A reading, as code, of a comment of the text as it stands, and the
-  // closers of other comments, changed, where it may yet end (rule 4).
-  struct Explanation {
+  // A comment the rewrite pairs, the changed one or one inside it, read
+  // from its opener as the code it once was (rule 4).
+  struct Pairing {
     DisabledCodeReading reading;
-    std::uint64_t open;  // the comment's opening '/'
-    int ends;
-    ChangedCloser may_end[DisabledCodeReading::kMaxEnds];
-
-    // False, where it cannot keep another closer.
-    bool MayEndAt(const ChangedCloser& closer);
-    bool SameEnds(const Explanation& other) const;
+    std::uint64_t key;    // the changed comment's opening offset
+    std::uint64_t star;   // its opener's '*'
+    std::uint64_t close;  // its closer's '/', once the rewrite paired it
+    // It reads as one that the rewrite closes first, so they end alike:
+    // at most one of them at its own closer.
+    bool doomed;
+    // Of the open ones: the first that waits in it, and the next that
+    // waits where this one does.
+    std::size_t first_waiter;
+    std::size_t next_waiter;
   };
+  static constexpr std::size_t kNoPairing = ~std::size_t{0};
+  static constexpr std::size_t kMaxReadings = 64;
+  static constexpr std::uint64_t kNoOffset = ~std::uint64_t{0};
 
   // The readings of both texts.
   void ReadTo(const char* to, bool may_meet = true);
   void ReadOriginalTo(const char* to);
-  void ReadTextAsItStands(const char* from, const char* to);
+  void ReadOriginalThroughCut(const char* to);
 
   // Rule 1.
   void CheckOneComment(std::uint64_t close);
@@ -236,9 +215,15 @@ class CommentComparison {
   // Rules 2 and 3.
   void CheckPendingStray();
   // Rule 4.
-  void Explain(std::uint64_t open, std::uint64_t star);
-  void SeeChangedCloser(std::uint64_t close);
-  void CheckExplanations();
+  void StartOuterPairing();
+  void ReadPairingsTo(const char* to);
+  void OpenPairing(std::uint64_t star);
+  void ClosePairing(std::uint64_t close);
+  void SettlePairings();
+  bool Settled(const Pairing& closed);
+  void FailPairing(std::uint64_t key, std::uint64_t close);
+  void Doom();
+  bool Waits(std::size_t index);
   // Rule 6.
   void SeeBlanksFrom(const char* p);
 
@@ -253,23 +238,34 @@ class CommentComparison {
 
   LockstepReading readings;
   OuterComment outer;
-  // The text as it stands, since it last started as a copy: its last
-  // literal cut off, and the closing '/' of its last comment.
-  bool original_cut_seen = false;
-  std::uint64_t original_cut = 0;
+  // The text as it stands, since it last started as a copy: the closing
+  // '/' of its last comment.
   bool original_close_seen = false;
   std::uint64_t original_close = 0;
   std::uint64_t literals_ended = 0;  // in the text as it stands
 
-  PendingStray stray = {false, 0, 0};
-  PendingLiteral literal = {false, 0, 0};
-  PendingCut cut = {false, 0, 0, false};
+  Pending stray = {false, 0, 0};
+  Pending literal = {false, 0, 0};
+  Pending cut = {false, 0, 0};
+  bool cut_closed = false;  // its literal closed, as a compiler accepts it
   CutMeeting cut_meeting;
-  PendingAfterCloser after_closer = {false, 0, 0};
-  PendingBlanks blanks = {false, 0};
+  Pending after_closer = {false, 0, 0};
+  Pending blanks = {false, 0, 0};
   OpenersInSpan openers = {OpenersInSpan::kNone, 0, 0};
-  // Few at a time: most end at their comment's own closer.
-  std::vector<Explanation> explanations;
+  // The pairings open, outermost first, and of them those that read: the
+  // others wait in a comment inside them that the rewrite pairs. Then those
+  // closed whose end is not yet known (up to a line end at most).
+  std::vector<Pairing> open_pairs;
+  std::vector<std::size_t> reading_pairs;
+  std::vector<Pairing> closed_pairs;
+  std::uint64_t pairs_to = 0;    // where they read on
+  std::uint64_t outer_star = 0;  // the outermost comment's opener's '*'
+  bool outer_read = false;       // its pairing has begun
+  bool pairing_skipped = false;  // or need not
+  // The first closer of a pairing that failed in the changed comment open.
+  std::uint64_t unpaired = kNoOffset;
+  bool line_end_read = false;  // and the last line end they read
+  std::uint64_t last_line_end = 0;
   SourceEncoding encoding;
 
   bool failed = false;

@@ -58,8 +58,8 @@ bool IsWordByte(char b) {
 }  // namespace
 
 DisabledCodeReading::DisabledCodeReading(SourceEncoding encoding,
-                                         std::uint64_t from)
-    : encoding(encoding), start(from), read_to(from) {}
+                                         std::uint64_t from, bool nests)
+    : encoding(encoding), nests(nests), read_to(from) {}
 
 bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
   if (mode != other.mode || directive != other.directive ||
@@ -67,7 +67,8 @@ bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
       backslash_held != other.backslash_held ||
       after_spliced_cr != other.after_spliced_cr ||
       after_star != other.after_star || word != other.word ||
-      raw_prefix != other.raw_prefix) {
+      raw_prefix != other.raw_prefix || conditionals != other.conditionals ||
+      certain != other.certain) {
     return false;
   }
   if (directive == kName && (name_size != other.name_size ||
@@ -78,6 +79,9 @@ bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
     case kSlash:
       return slash_after_star == other.slash_after_star && slash == other.slash;
     case kEnded:
+    case kComment:
+    case kCommentStar:
+    case kNested:
       return slash == other.slash;
     case kChar:
     case kCharEscape:
@@ -89,7 +93,7 @@ bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
              std::memcmp(raw_delimiter, other.raw_delimiter,
                          static_cast<std::size_t>(raw_size)) == 0;
     case kSkipped:
-      return skip_depth == other.skip_depth;
+      return skip_depth == other.skip_depth && to_endif == other.to_endif;
     default:
       return true;
   }
@@ -135,7 +139,8 @@ void DisabledCodeReading::Read(const char* begin, const char* end,
       if (mode == kCode) {
         p = PassOverCode(threads[0], p, end);
         if (p == end) break;
-      } else if (mode == kComment || mode == kLine || mode == kSkipped) {
+      } else if (mode == kComment || mode == kLine || mode == kSkipped ||
+                 mode == kNested) {
         p = PassOver(threads[0], p, end, &passed_to);
         if (p == end) break;
       }
@@ -196,15 +201,25 @@ const char* DisabledCodeReading::PassOver(const Thread& t, const char* p,
                                           const char* end,
                                           const char** step_to) const {
   *step_to = p;
+  if (t.mode == kNested) return end;  // Unnest tells where it ends
   if (t.trail_may_follow || t.backslash_held || t.after_spliced_cr) return p;
-  if (t.mode == kComment) {
+  const bool lines_count = t.directive == kLineBegun;
+  if (t.mode == kComment && nests) return p;  // it ends at the next byte
+  if (t.mode == kComment && !lines_count) {
     const void* star = std::memchr(p, '*', static_cast<std::size_t>(end - p));
     return star != nullptr ? static_cast<const char*>(star) : end;
   }
-  if (t.mode != kLine && !(t.mode == kSkipped && t.directive == kLineBegun)) {
+  if (t.mode != kLine && t.mode != kComment &&
+      !(t.mode == kSkipped && lines_count)) {
     return p;
   }
+  // A comment's line end begins a line after it, where no directive runs
+  // on through it.
   const char* q = p;
+  if (t.mode == kComment) {
+    while (q != end && *q != '*' && *q != '\n' && *q != '\r') ++q;
+    if (q == end || *q == '*') return q;
+  }
   while (q != end && *q != '\n' && *q != '\r') ++q;
   const char* from = q;
   while (from != p &&
@@ -292,42 +307,23 @@ DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
     case kCode:
       return Code(t, c, offset);
     case kSlash:
-      if (t.directive == kIfZeroSlash) {
-        t.directive = kLineBegun;
-        if (c == '/') {  // "#if 0" and a comment to its line end
-          t.mode = kSkipped;
-          t.skip_depth = 0;
-          return kGoesOn;
-        }
-        if (c == '*') {  // a blank within the line: the 0 may stand alone
-          t.directive = kIfZero;
-          t.mode = kComment;
-          return kGoesOn;
-        }
-      }
-      if (c == '*') {
-        t.mode = kComment;
-      } else if (c == '/') {
-        t.mode = kLine;
-      } else if (t.slash_after_star && t.directive != kTokenLine) {
-        t.mode = kEnded;
-      } else {
-        t.mode = kCode;
-        return Code(t, c, offset);
-      }
-      return kGoesOn;
+      return Slash(t, c, offset);
     case kComment:
-      if (c == '*') t.mode = kCommentStar;
-      return kGoesOn;
     case kCommentStar:
-      if (c == '/') {
-        t.mode = kCode;
-        t.word = false;
-        t.after_star = false;
-        t.raw_prefix = kNoPrefix;
-      } else if (c != '*') {
-        t.mode = kComment;
+      if (nests) {  // a comment the rewrite does not pair: at its '*'
+        t.mode = kEnded;
+        return kGoesOn;
       }
+      if (c == '/' && t.mode == kCommentStar) {
+        BackInCode(t);
+      } else if (IsLineEnd(c) && t.directive == kLineBegun) {
+        t.directive = kLineStart;
+        t.mode = kComment;
+      } else {
+        t.mode = c == '*' ? kCommentStar : kComment;
+      }
+      return kGoesOn;
+    case kNested:
       return kGoesOn;
     case kLine:
       if (IsLineEnd(c)) {
@@ -368,10 +364,40 @@ DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
   }
 }
 
+// The character after a '/' in code. A comment is a blank on a directive's
+// line: the '/' counts there only once it begins none.
+DisabledCodeReading::Outcome DisabledCodeReading::Slash(Thread& t, int c,
+                                                        std::uint64_t offset) {
+  if (c == '*' || c == '/') {
+    if (t.directive == kName) EndName(t, ' ');
+    if (t.mode == kSkipped) return kGoesOn;  // an #else that ends nothing
+    if (c == '*') {
+      t.mode = kComment;
+      t.slash = offset;
+      return kGoesOn;
+    }
+    if (t.directive == kIfZero) {  // "#if 0" and a comment to its line end
+      Skip(t, false);
+      return kGoesOn;
+    }
+    if (t.directive == kIfOne) MeetCertainGroup(t);
+    t.mode = kLine;
+    return kGoesOn;
+  }
+  Directives(t, '/');
+  if (t.mode == kSkipped) return Lex(t, c, offset);
+  if (t.slash_after_star && t.directive != kTokenLine) {
+    t.mode = kEnded;
+    return kGoesOn;
+  }
+  t.mode = kCode;
+  return Code(t, c, offset);
+}
+
 // A character in code.
 DisabledCodeReading::Outcome DisabledCodeReading::Code(Thread& t, int c,
                                                        std::uint64_t offset) {
-  Directives(t, c);
+  if (c != '/') Directives(t, c);
   if (t.mode == kSkipped) return kGoesOn;
   const bool star_before = t.after_star;
   const RawPrefix prefix = t.raw_prefix;
@@ -486,10 +512,9 @@ bool DisabledCodeReading::SpellsName(Thread& t, int c) {
 // How far a line spells a directive, character by character in code.
 void DisabledCodeReading::Directives(Thread& t, int c) {
   if (IsLineEnd(c)) {
-    if (t.directive == kIfZero) {
-      t.mode = kSkipped;
-      t.skip_depth = 0;
-    }
+    if (t.directive == kName) EndName(t, c);
+    if (t.directive == kIfZero) Skip(t, false);
+    if (t.directive == kIfOne) MeetCertainGroup(t);
     t.directive = kLineStart;
     return;
   }
@@ -499,16 +524,15 @@ void DisabledCodeReading::Directives(Thread& t, int c) {
       EndName(t, c);
       return;
     case kIfCondition:
-      if (c == '0') {
-        t.directive = kIfZero;
+      if (c == '0' || c == '1') {
+        t.directive = c == '0' ? kIfZero : kIfOne;
       } else if (!IsDirectiveBlank(c)) {
         t.directive = kLineBegun;
       }
       return;
-    case kIfZero:  // the group begins after the line, if the 0 stands alone
-      if (!IsDirectiveBlank(c)) {
-        t.directive = c == '/' ? kIfZeroSlash : kLineBegun;
-      }
+    case kIfZero:  // the group begins after the line, if the digit stands
+    case kIfOne:   // alone
+      if (!IsDirectiveBlank(c)) t.directive = kLineBegun;
       return;
     default:
       return;
@@ -525,14 +549,81 @@ void DisabledCodeReading::EndName(Thread& t, int c) {
   const DirectiveName name = NameOf(t);
   t.directive = kLineBegun;
   if (StarSlashIsTokensOn(name)) t.directive = kTokenLine;
+  if ((name == DirectiveName::kElif || name == DirectiveName::kElifdef ||
+       name == DirectiveName::kElse) &&
+      CertainBefore(t)) {
+    Skip(t, true);
+    return;
+  }
+  Conditional(t, name);
   if ((name == DirectiveName::kIf || name == DirectiveName::kElif) &&
       IsDirectiveBlank(c)) {
     t.directive = kIfCondition;
   }
 }
 
-// A character in the text of an #if 0 group: only a directive that ends it
-// counts.
+// The conditionals opened since the reading's start: only those are known.
+void DisabledCodeReading::Conditional(Thread& t, DirectiveName name) {
+  if (name == DirectiveName::kIf || name == DirectiveName::kIfdef) {
+    if (t.conditionals < 64) t.certain &= ~(std::uint64_t{1} << t.conditionals);
+    ++t.conditionals;
+  } else if (name == DirectiveName::kEndif && t.conditionals != 0) {
+    --t.conditionals;
+    if (t.conditionals < 64) t.certain &= ~(std::uint64_t{1} << t.conditionals);
+  }
+}
+
+// Whether the innermost conditional known has met a group compiled for
+// certain: each later group of it is skipped.
+bool DisabledCodeReading::CertainBefore(const Thread& t) {
+  return t.conditionals != 0 && t.conditionals <= 64 &&
+         ((t.certain >> (t.conditionals - 1)) & 1) != 0;
+}
+
+void DisabledCodeReading::MeetCertainGroup(Thread& t) {
+  if (t.conditionals != 0 && t.conditionals <= 64) {
+    t.certain |= std::uint64_t{1} << (t.conditionals - 1);
+  }
+}
+
+void DisabledCodeReading::Skip(Thread& t, bool to_endif) {
+  t.mode = kSkipped;
+  t.skip_depth = 0;
+  t.to_endif = to_endif;
+}
+
+void DisabledCodeReading::BackInCode(Thread& t) {
+  t.mode = kCode;
+  t.word = false;
+  t.after_star = false;
+  t.raw_prefix = kNoPrefix;
+}
+
+void DisabledCodeReading::Nest(std::uint64_t star) {
+  for (int i = 0; i < count; ++i) {
+    if (threads[i].mode == kComment && threads[i].slash == star) {
+      threads[i].mode = kNested;
+    }
+  }
+}
+
+void DisabledCodeReading::Unnest(std::uint64_t star, bool lines) {
+  for (int i = 0; i < count; ++i) {
+    Thread& t = threads[i];
+    if (t.mode != kNested || t.slash != star) continue;
+    BackInCode(t);
+    if (lines && t.directive == kLineBegun) t.directive = kLineStart;
+  }
+}
+
+bool DisabledCodeReading::WaitsIn(std::uint64_t* star) const {
+  if (count != 1 || threads[0].mode != kNested) return false;
+  *star = threads[0].slash;
+  return true;
+}
+
+// A character in the text of a group skipped for certain: only a directive
+// that ends it counts.
 DisabledCodeReading::Outcome DisabledCodeReading::Skipped(
     Thread& t, int c, std::uint64_t offset) {
   if (t.directive == kName && !IsNameChar(c)) {
@@ -541,18 +632,17 @@ DisabledCodeReading::Outcome DisabledCodeReading::Skipped(
     if (name == DirectiveName::kIf || name == DirectiveName::kIfdef) {
       ++t.skip_depth;
     } else if (name == DirectiveName::kEndif ||
-               (t.skip_depth == 0 &&
+               (t.skip_depth == 0 && !t.to_endif &&
                 (name == DirectiveName::kElse || name == DirectiveName::kElif ||
                  name == DirectiveName::kElifdef))) {
       if (t.skip_depth == 0) {
+        BackInCode(t);
+        t.directive = kName;
         EndName(t, c);  // the rest of that line is code
-        t.mode = kCode;
-        t.word = false;
-        t.after_star = false;
-        t.raw_prefix = kNoPrefix;
+        if (t.mode == kSkipped) return kGoesOn;
         return Code(t, c, offset);
       }
-      if (name == DirectiveName::kEndif) --t.skip_depth;
+      --t.skip_depth;
     }
   }
   if (IsLineEnd(c)) {

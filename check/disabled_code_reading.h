@@ -16,7 +16,10 @@
 //   Shift_JIS pair is one character, a backslash and a line end are
 //   removed.
 // - "/*" opens a comment that the first "*/" closes; inside it nothing else
-//   counts.
+//   counts. Where the caller tells that a rewrite pairs that opener with a
+//   closer (Nest), the comment runs instead up to that closer (Unnest): so
+//   inner comments nest as the rewrite counts them. A comment is a blank on
+//   a directive's line, and one over lines begins a line after it.
 // - In code, "*/" ends the reading at its '/', except where the character
 //   after it is a '*' or a '/' ("*/*", "*//": a '*' before a comment), and
 //   on a directive's line where the compiler's reading takes it as two
@@ -31,10 +34,14 @@
 //   string, read on the bytes as they stand as GCC does: its delimiter, its
 //   '(', up to ")delimiter\""; one whose delimiter breaks runs to the next
 //   '"'.
-// - An "#if 0" or "#elif 0" line whose condition is that 0 alone (blanks
-//   and comments may follow) begins a group that is no code: the reading goes
-//   on after the name of the #else, #elif, #elifdef, #elifndef or #endif that
-//   ends it, counting the conditionals inside.
+// - A group skipped for certain is no code: after an "#if 0" or "#elif 0"
+//   line whose condition is that 0 alone (blanks and comments may follow)
+//   the reading goes on after the name of the #else, #elif, #elifdef,
+//   #elifndef or #endif that ends the group, counting the conditionals
+//   inside; after a group whose "#if 1" or "#elif 1" the reading met, every
+//   later group of that conditional is skipped up to its #endif. Only
+//   conditionals that open after the reading's start, up to 64 deep, are
+//   known so.
 //
 // Whether a quote is a literal is known only at its closing quote or the
 // line end: until then the reading runs each way at once, a thread for
@@ -46,8 +53,11 @@
 class DisabledCodeReading {
  public:
   // Reads from the byte at offset `from`, in a comment at whose '*' the
-  // compiler's reading stood.
-  DisabledCodeReading(SourceEncoding encoding, std::uint64_t from);
+  // compiler's reading stood. With `nests`, every comment it opens must be
+  // one the rewrite pairs (Nest, right after its '*'): at any other the
+  // reading parts from the rewrite's count, and ends there, at the '*'.
+  DisabledCodeReading(SourceEncoding encoding, std::uint64_t from,
+                      bool nests = false);
 
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
@@ -68,14 +78,24 @@ class DisabledCodeReading {
   static constexpr int kMaxEnds = 8;
   // Whether the same bytes from here on would bring both to the same end.
   bool ReadsOnAlike(const DisabledCodeReading& other) const;
-  std::uint64_t Start() const { return start; }
+
+  // The rewrite pairs the opener whose '*' is at star, the last byte read,
+  // with a closer: a comment the reading opened there nests.
+  void Nest(std::uint64_t star);
+  // The rewrite's closer of that opener was the last byte read; lines tells
+  // whether a line end stood between them.
+  void Unnest(std::uint64_t star, bool lines);
+  // Whether every way of reading waits in the comment opened at star, and
+  // reads nothing until Unnest.
+  bool WaitsIn(std::uint64_t* star) const;
 
  private:
   enum Mode : std::uint8_t {
     kCode,
-    kSlash,  // a '/' in code, which the next character may extend
-    kComment,
+    kSlash,    // a '/' in code, which the next character may extend
+    kComment,  // from the '*' at `slash`
     kCommentStar,
+    kNested,  // a comment the rewrite pairs, from the '*' at `slash`
     kLine,
     kString,  // a string that may yet close on its line
     kStringEscape,
@@ -95,7 +115,7 @@ class DisabledCodeReading {
     kName,         // part of a name after the '#'
     kIfCondition,  // "#if" or "#elif", and blanks
     kIfZero,       // "#if 0" or "#elif 0", and blanks or comments
-    kIfZeroSlash,  // "#if 0" or "#elif 0", and a '/'
+    kIfOne,        // "#if 1" or "#elif 1", and blanks or comments
     kTokenLine,    // a line whose "*/" is two tokens
   };
   static constexpr int kMaxName = kLongestDirectiveName;
@@ -124,7 +144,13 @@ class DisabledCodeReading {
     char name[kMaxName] = {};
     char raw_delimiter[kMaxRawDelimiter] = {};
     std::uint32_t skip_depth = 0;  // conditionals open inside the group
-    std::uint64_t slash = 0;       // in kSlash, or kEnded: the '/'
+    bool to_endif = false;         // the skipped group runs to its #endif
+    // The conditionals opened since the reading's start and still open; bit
+    // i of `certain`: the (i+1)-th of them has met a group compiled for
+    // certain, so each later group of it is skipped.
+    std::uint32_t conditionals = 0;
+    std::uint64_t certain = 0;
+    std::uint64_t slash = 0;  // in kSlash, or kEnded: the '/'
 
     bool InLiteral() const {
       return mode == kString || mode == kStringEscape || mode == kChar ||
@@ -142,11 +168,17 @@ class DisabledCodeReading {
                        const char** step_to) const;
   Outcome Step(Thread& t, unsigned char b, std::uint64_t offset);
   Outcome Lex(Thread& t, int c, std::uint64_t offset);
+  Outcome Slash(Thread& t, int c, std::uint64_t offset);
   Outcome Code(Thread& t, int c, std::uint64_t offset);
   Outcome Raw(Thread& t, unsigned char b);
   void Directives(Thread& t, int c);
   bool SpellsName(Thread& t, int c);
   void EndName(Thread& t, int c);
+  static void Conditional(Thread& t, DirectiveName name);
+  static bool CertainBefore(const Thread& t);
+  static void MeetCertainGroup(Thread& t);
+  static void Skip(Thread& t, bool to_endif);
+  static void BackInCode(Thread& t);
   static DirectiveName NameOf(const Thread& t);
   Outcome Skipped(Thread& t, int c, std::uint64_t offset);
   bool StringOpenBefore(int index) const;
@@ -154,7 +186,7 @@ class DisabledCodeReading {
   void Drop(int index);
 
   SourceEncoding encoding;
-  std::uint64_t start;
+  bool nests;
   std::uint64_t read_to;  // offset of the next byte to read
   // The threads, the literals that may still close first; the last takes
   // every open quote as nothing.

@@ -107,6 +107,32 @@ TEST(DisabledCodeReadingTest, EndsAtTheFirstCloserInTheCodeItOnceWas) {
       {"an #if 0 line that began before", "#if 0\n*/\n#endif\n*/", kFirst,
        kUtf8},
       {"a group never closed", "\n#if 0\n*/\n", kNowhere, kUtf8},
+      // Groups after one compiled for certain are skipped up to the #endif.
+      {"the #else of an #if 1", "\n#if 1\n#else\n*/\n#endif\n*/", kLast, kUtf8},
+      {"the #elif of an #if 1", "\n#if 1\n#elif X\n*/\n#endif\n*/", kLast,
+       kUtf8},
+      {"every group after an #elif 1",
+       "\n#ifdef X\n#elif 1\n#elif 0\n#else\n*/\n#endif\n*/", kLast, kUtf8},
+      {"an #elif 1 after an #if 0 group",
+       "\n#if 0\n*/\n#elif 1\n#else\n*/\n#endif\n*/", kLast, kUtf8},
+      {"an #if 1 and a comment", "\n#if 1 // on\n#else\n*/\n#endif\n*/", kLast,
+       kUtf8},
+      {"a 1 that is not alone", "\n#if 1 || X\n#else\n*/\n#endif\n*/", kFirst,
+       kUtf8},
+      {"an #if 1 line that began before", "#if 1\n#else\n*/\n#endif\n*/",
+       kFirst, kUtf8},
+      {"an #else ending in the line end", "\n#if 1\n#else\n*/\n#endif\n*/",
+       kLast, kUtf8},
+      {"its #endif ends the skipping", "\n#if 1\n#else\n#endif\n*/\n*/", kFirst,
+       kUtf8},
+      // A comment is a blank on a directive's line; one over lines begins a
+      // line after it.
+      {"a comment before the hash", "\n/**/ #define E */\n*/", kLast, kUtf8},
+      {"a comment after the hash", "\n#/**/define E */\n*/", kLast, kUtf8},
+      {"a comment over lines before the hash", "x /*\n*/ #define E */\n*/",
+       kLast, kUtf8},
+      {"a comment before an #if 0's digit", "\n#if /* c */ 0\n*/\n#endif\n*/",
+       kLast, kUtf8},
       {"a Shift_JIS pair ends no string", "\"\x95\x5c\" \"*/\" */", kLast,
        SourceEncoding::kShiftJis},
       {"the same bytes as UTF-8", "\"\x95\x5c\" \"*/\" */", kFirst, kUtf8},
@@ -158,6 +184,57 @@ TEST(DisabledCodeReadingTest, MatchesThePlainFormOnRandomTexts) {
   }
   EXPECT_GT(ended, 10000);
   EXPECT_GT(not_ended, 10000);
+}
+
+// Where the rewrite pairs the comments the reading opens (Nest, Unnest): each
+// runs to the closer the rewrite pairs it with, and one it does not pair
+// ends the reading at its '*'.
+TEST(DisabledCodeReadingTest, NestsTheCommentsTheRewritePairs) {
+  struct {
+    const char* name;
+    std::string text;
+    disabled_code_model::Pairs pairs;  // each opener's '*' to its closer
+    std::uint64_t end;
+  } cases[] = {
+      {"a comment paired with its closer", "a /* b */ c */", {{3, 8}}, 13},
+      {"a comment paired with a later closer",
+       "a /* b */ */ c */",
+       {{3, 11}},
+       16},
+      {"a region holding a region",
+       "/* /* x */ */ y */",
+       {{1, 12}, {4, 9}},
+       17},
+      {"a comment the rewrite does not pair", "a */* b */ c */", {}, 4},
+      {"a paired comment over lines begins a line",
+       "x /*\n*/ #define E */\n*/",
+       {{3, 6}},
+       22},
+      {"a closer in a string after it", "/* a */ \"*/\" */", {{1, 6}}, 14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisabledCodeReading reading(SourceEncoding::kUtf8, 0, true);
+    bool line_end = false;
+    for (std::uint64_t i = 0; i < c.text.size(); ++i) {
+      reading.Read(c.text.data() + i, c.text.data() + i + 1, i);
+      if (c.text[i] == '\n') line_end = true;
+      if (c.pairs.count(i) != 0) {
+        reading.Nest(i);
+        line_end = false;
+      }
+      for (const auto& pair : c.pairs) {
+        if (pair.second == i) reading.Unnest(pair.first, line_end);
+      }
+    }
+    reading.EndText();
+    ASSERT_TRUE(reading.Ended());
+    EXPECT_EQ(reading.End(), c.end);
+    disabled_code_model::Pairs pairs = c.pairs;
+    pairs[~std::uint64_t{0} - 1] = 0;  // not empty: every comment is paired
+    EXPECT_EQ(disabled_code_model::End(c.text, SourceEncoding::kUtf8, 0, pairs),
+              c.end);
+  }
 }
 
 // Readings that come to the same state read on alike: the later one may

@@ -58,7 +58,10 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
       {"closer in code, closing nothing", "/* a /* b */ */ x", kSafe, 0},
       {"closer in a literal a line end cuts off", "/* don't /* x */ it's */\n",
        kSafe, 0},
-      {"closer in a broken raw string", "/* a /* b */ R\"a b */ x\n", kSafe, 0},
+      // A broken raw string runs to a quote: read as code, the comment runs
+      // on past its closer (rule 4).
+      {"closer in a broken raw string", "/* a /* b */ R\"a b */ x\n", kDiffer,
+       20},
       {"closer in a string that closes", "/* a /* b */ \"*/\" */", kDiffer, 15},
       {"closer in a line comment", "/* a /* b */ // */\nx", kDiffer, 17},
       {"closer whose '/' begins a line comment", "/* a /* b */ *//x\n", kDiffer,
@@ -75,32 +78,40 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
        "/* a /* b */ don't */ /* x\nint w;\n// */\n", kDiffer, 20},
       {"code after the closer", "/* a /* b */ don't */ more();\n", kSafe, 0},
       {"a string cut off at the same line end", "/* a /* b */ don't */ \"x\n",
-       kSafe, 0},
+       kDiffer, 24},
       {"a comment past a broken raw string's end",
        "/* a /* b */ R\"a b */ /* x \" */\n", kDiffer, 20},
-      // A comment inside the changed one that, read as code, ends at its
-      // closer.
+      // A comment the rewrite pairs inside the changed one that, read as
+      // code, does not end at its closer: at that closer.
       {"a line comment hides a closer after a stray opener",
        "/* see /* below */\nint keep;\n/*\n// end */\n/* note */\n*/\n",
-       kDiffer, 29},
+       kDiffer, 40},
       {"a string hides a closer after a stray opener",
        "/* see /* below */\nint keep;\n/*\nputs(\"*/\");\n/* note */\n*/\n",
-       kDiffer, 29},
+       kDiffer, 39},
       {"a comment that only a splice opens ends at the closer",
-       "/* a /* b */ x;\n/\\\n* c */\n", kDiffer, 16},
-      // A comment before the changed one that, read as code, runs on to its
-      // closer; one that ends at its own closer, or at a closer of nothing,
-      // explains nothing.
+       "/* a /* b */ x;\n/\\\n* c */\n", kDiffer, 24},
+      {"a region that holds a region",
+       "/*\nint a; /* old /* x */ */\n*/\nint y;\n", kSafe, 0},
+      {"a closer after the #else of an #if 1 in a region",
+       "/* see /* below */\nint k;\n/*\n#if 1\nint a;\n#else\n*/\n#endif\n"
+       "*/\n",
+       kDiffer, 49},
+      {"an address in a comment inside a disabled region",
+       "/*\nint b; /* see http://x */\n*/\n", kDiffer, 27},
+      // Comments before the changed one are not read as code: a licence's
+      // address, and a line comment's closer before a stray opener (the
+      // region is taken to begin at the stray opener).
       {"a line comment hides a closer before a stray opener",
-       "/*\n// end */\nint k;\n/* see /* below */\n*/\n", kDiffer, 0},
+       "/*\n// end */\nint k;\n/* see /* below */\n*/\n", kSafe, 0},
       {"an address in a comment before a disabled region",
-       "/* see http://x */\nint a;\n/*\nint b; /* old */\n*/\n", kDiffer, 0},
+       "/* see http://x */\nint a;\n/*\nint b; /* old */\n*/\n", kSafe, 0},
       {"an apostrophe in a comment before a nest",
        "/* it's */\nint a;\n/* b /* c */ */\n", kSafe, 0},
       {"a reading that ended at a closer of nothing",
        "/* a // b */\nc */ x;\n/* d /* e */ */\n", kDiffer, 16},
-      {"a reading known to end only at the line end, past another nest",
-       "/* a // x */\nf(); /* b /* c */ \" */ /* d /* e */ */\n", kDiffer, 0},
+      {"a comment before a nest, with a quote after it",
+       "/* a // x */\nf(); /* b /* c */ \" */ /* d /* e */ */\n", kSafe, 0},
       // Pairs inside one line comment or literal.
       {"a pair in a line comment",
        "/*\nint a; /* old */\n// f(); /* no longer needed */\n*/\nint y;\n",
@@ -114,9 +125,11 @@ TEST(RewriteCheckTest, FindsWhereTheReadingsPart) {
       {"a stray closer stays in code", "x */ /* a /* b */ */", kDiffer, 3},
       {"a comment open at the end", "/* a /* b */ */ /* c", kDiffer, 16},
       {"the same cut-off literal before and after", "/* a /* b */ */ 'x\n",
-       kSafe, 0},
+       kDiffer, 18},
       // A backslash that blanks part from a line end.
-      {"blank splice in a string", "/* a /* b */ */ \"x\\ \n\"", kDiffer, 18},
+      // A string the splice ends is cut off for the reading: that mark
+      // comes first.
+      {"blank splice in a string", "/* a /* b */ */ \"x\\ \n\"", kDiffer, 20},
       {"blank splice in a line comment", "/* a /* b */ */ // x\\\t\ny", kDiffer,
        20},
       {"blank splice after a star in a comment",
@@ -164,7 +177,7 @@ std::string RandomText(std::mt19937& random) {
 TEST(RewriteCheckTest, MatchesThePlainFormOnRandomTexts) {
   std::mt19937 random(7);
   int outcomes[4] = {};
-  for (int round = 0; round < 70000; ++round) {
+  for (int round = 0; round < 110000; ++round) {
     const std::string text = RandomText(random);
     std::vector<check_model::Comment> unused;
     const std::string rewritten = check_model::Rewrite(text, &unused);

@@ -21,9 +21,7 @@
 //   test), the text as it stands reads as the rewritten text until the
 //   next change, and its reading stops.
 //
-// Each read tells its listener, and hands on_text(from, to) each range of
-// the text as it stands just read: by the reading of the text as it stands
-// where it runs, else by the rewritten text's. Plain value, no allocation.
+// Each read tells its listener. Plain value, no allocation.
 class LockstepReading {
  public:
   explicit LockstepReading(SourceEncoding encoding)
@@ -43,44 +41,37 @@ class LockstepReading {
   }
 
   // Reads the rewritten text up to, not including, `to`.
-  template <typename Listener, typename OnText>
-  void ReadRewrittenTo(const char* to, Listener& listener, OnText on_text) {
+  template <typename Listener>
+  void ReadRewrittenTo(const char* to, Listener& listener) {
     if (to <= rewritten_to) return;
     const char* from = rewritten_to;
     rewritten_to = to;
     rewritten.Read(from, to, OffsetOf(from), listener);
-    if (!apart) on_text(from, to);
   }
 
   // Reads the text as it stands up to `to`, where it is apart.
-  template <typename Listener, typename OnText>
-  void ReadOriginalTo(const char* to, Listener& listener, OnText on_text) {
+  template <typename Listener>
+  void ReadOriginalTo(const char* to, Listener& listener) {
     if (to <= original_to) return;
     const char* from = original_to;
     original_to = to;
     original.Read(from, to, OffsetOf(from), listener);
-    on_text(from, to);
   }
   // The same, one byte, so that the caller may look at the state after it.
-  template <typename Listener, typename OnText>
-  void ReadOriginalByte(Listener& listener, OnText on_text) {
+  template <typename Listener>
+  void ReadOriginalByte(Listener& listener) {
     const char* from = original_to++;
     original.ReadByteByByte(from, original_to, OffsetOf(from), listener);
-    on_text(from, original_to);
   }
 
   // Where both stand at the same place in the same state, the text as it
   // stands reads as the rewritten text from here to the next change.
-  bool Meet() {
+  void Meet() {
     if (apart && original_to == rewritten_to &&
         original.ReadsOnAlike(rewritten)) {
       apart = false;
     }
-    return !apart;
   }
-  // Tells that readings are apart for a reason of the caller's: a '/' that
-  // reads as a closer in one and may yet begin a comment in the other.
-  void StayApart() { apart = true; }
   void MeetHere() { apart = false; }
 
   // The byte at where is about to change. Every change so far lies before
@@ -105,7 +96,6 @@ class LockstepReading {
     return apart ? original : rewritten;
   }
   bool Apart() const { return apart; }
-  const char* RewrittenTo() const { return rewritten_to; }
   const char* OriginalTo() const { return apart ? original_to : rewritten_to; }
   const char* ChunkEnd() const { return chunk_end; }
 

@@ -106,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // to the start and reads once: the filter's check, the nesting
   // reading's check, the innermost opener of a comment that never closes,
   // the line count of a refusal; a file the filter does not change, read
-  // once, is refused on the chunk read 0 left, with the line count alone.
+  // once, is refused on the chunk read 0 left, with the line count alone;
+  // where the nesting reading finds nothing to mend, the file is read once
+  // more for its marks, and refused with the line count.
   // Then the close; a file with a change to
   // write is opened again for update, and the rewrite reads it from its
   // start with a write for each replaced byte, then closes it. Every close
@@ -119,8 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     case Decision::kClean:
       break;
     case Decision::kFilter:  // the check, the rewrite
-    case Decision::kNoNest:  // the filter's check, the nesting reading's
       passes = 2;
+      break;
+    case Decision::kNoNest:  // the filter's check, the nesting reading's,
+      passes = 3;            // the reading for marks
+      break;
+    case Decision::kRefusedNothingToMend:  // and the line count
+      passes = 4;
       break;
     case Decision::kNesting:  // both checks, the rewrite
       passes = 3;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "check/nesting_rewrite_check.h"
+#include "tests/support/check_model.h"
 #include "tests/support/chunks.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/check_model.h"
 
 namespace {
 
@@ -71,10 +71,11 @@ TEST(NestingReadingTest, NestsCommentsInsideWhatACompilerReads) {
        "//*\nf();\n//*/\n/* a /  b *  */", kNone},
       {"a glob in a string", kUtf8, "p = \"d/*.c\";\n/* a /* b */ */",
        "p = \"d/*.c\";\n/* a /  b *  */", kNone},
+      // Read as code, the "//" hides the closer (one pairing): refused.
       {"// inside a comment is nothing special", kUtf8,
-       "/* a // b /* c */ d */", "/* a // b /  c *  d */", kNone},
+       "/* a // b /* c */ d */", "/* a // b /  c *  d */", kNone, true},
       {"but its /* counts", kUtf8, "/* x //* y */ */", "/* x //  y *  */",
-       kNone},
+       kNone, true},
       {"splices inside inner delimiters", kUtf8, "/* a /\\\n* b *\\\r\n/ c */",
        "/* a /\\\n  b *\\\r\n  c */", kNone},
       {"a line comment ended by a CR alone", kUtf8, "// x\r/* a /* b */ */\r",
@@ -148,7 +149,8 @@ TEST(NestingReadingTest, CheckFindsWhereTheResultStillBreaks) {
        18},
       {"the closer in a line comment", "/* see /* below */\nint y; // end */\n",
        34},
-      {"a blank splice in a string", "/* a /* b */ */\ns = \"x\\ \ny\";\n", 22},
+      {"a blank splice in a string (the string cut off comes first)",
+       "/* a /* b */ */\ns = \"x\\ \ny\";\n", 24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +211,7 @@ std::string RandomText(std::mt19937& random) {
 TEST(NestingReadingTest, MatchesThePlainFormOnRandomTexts) {
   std::mt19937 random(1223);
   int outcomes[4] = {};
-  for (int round = 0; round < 40000; ++round) {
+  for (int round = 0; round < 60000; ++round) {
     const std::string text = RandomText(random);
     const SourceEncoding encoding = reading_model::EncodingOf(text);
     const unsigned seed = static_cast<unsigned>(round);

@@ -158,7 +158,12 @@ bool DecideOrThrow(FileText& text, Decision* decision) {
   NestingRewriteCheck nesting_check(decision->encoding);
   if (!FeedWholeFile(text, nesting_check, &decision->checked)) return false;
   decision->refusal = nesting_check.Finish();
-  if (decision->refusal.outcome == CheckResult::kNothingToChange) return true;
+  if (decision->refusal.outcome == CheckResult::kNothingToChange) {
+    // What the byte rule would change tells nothing then: the file gets
+    // the line of what breaks, as one with nothing to rewrite does.
+    FirstChange whole;
+    return RefuseWhatStillBreaks(text, whole, decision);
+  }
   if (decision->refusal.outcome == CheckResult::kSafe) {
     decision->action = Decision::kWriteNestingRewrite;
     decision->last_replaced = text.FileOffsetOf(nesting_check.LastChange());

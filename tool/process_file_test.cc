@@ -290,7 +290,7 @@ void DecideAsThePlainForm(const char* const (&pieces)[kCount],
                           std::mt19937 random, const std::string& path,
                           int most_rare) {
   int actions[4] = {};
-  for (int round = 0; round < 12000; ++round) {
+  for (int round = 0; round < 36000; ++round) {
     const std::string text = RandomPiecesInGroups(random, pieces, 24);
     const decision_model::Decision model = decision_model::Decide(text);
     ++actions[model.action];

@@ -177,27 +177,39 @@ inline bool InnerCloserHolds(const std::string& text,
           InOneSpan(as_it_stands, paired_star, slash));
 }
 
-// The first comment that the compiler opens, in the text as it stands,
-// before or inside the changed comment (not at its opener), and that, read
-// as code from its "/*", ends at the changed comment's closer: its opening
-// '/', or kToTheEnd.
-inline std::uint64_t SecondExplanation(
-    const std::string& text, SourceEncoding encoding,
-    const reading_model::Reading& as_it_stands, const Comment& changed) {
+// The first closer, by offset, of a pair that the rewrite makes in the
+// changed comment (the comment itself, or one inside it) where the pair's
+// comment, read as code from its "/*" (inner comments nesting as the
+// rewrite pairs them), does not end; kToTheEnd where each ends there.
+inline std::uint64_t FirstUnpaired(const std::string& text,
+                                   const std::string& rewritten,
+                                   SourceEncoding encoding,
+                                   const Comment& changed) {
   if (changed.close == kToTheEnd) return kToTheEnd;
   const std::vector<reading_model::Character> s =
       reading_model::Characters(text, encoding);
-  for (const Comment& other : as_it_stands.comments) {
-    if (other.open == changed.open) continue;
-    if (other.open >= changed.close) break;
-    std::size_t k = 0;
-    while (s[k].where != other.open) ++k;
-    const std::uint64_t star = s[k + 1].where;
-    if (disabled_code_model::End(text, encoding, star + 1) == changed.close) {
-      return other.open;
+  std::size_t k = 0;
+  while (s[k].where != changed.open) ++k;
+  disabled_code_model::Pairs pairs;  // each opener's '*' to its closer
+  std::vector<std::uint64_t> openers = {s[k + 1].where};
+  for (std::uint64_t i = s[k + 1].where + 1; i < changed.close; ++i) {
+    if (rewritten[i] == text[i]) continue;
+    if (text[i] == '*') {
+      openers.push_back(i);
+    } else if (openers.size() > 1) {
+      pairs[openers.back()] = i;
+      openers.pop_back();
     }
   }
-  return kToTheEnd;
+  pairs[openers.front()] = changed.close;
+  std::uint64_t first = kToTheEnd;
+  for (const auto& pair : pairs) {
+    if (disabled_code_model::End(text, encoding, pair.first + 1, pairs) !=
+        pair.second) {
+      first = std::min(first, pair.second);
+    }
+  }
+  return first;
 }
 
 // The whole check of a rewrite of text into rewritten, whose comments are
@@ -205,10 +217,9 @@ inline std::uint64_t SecondExplanation(
 // first place that fails in it deciding: as a compiler reads it in the
 // rewritten text; where it closes in the text as it stands, and whether
 // the rewritten text meets that at the cut; what each of its inner closers
-// is there; whether a comment before or inside it explains the nest otherwise.
-// Then the first mark of a broken nest in the rewritten text (a cut-off literal
-// only where the text as it stands has none at the same offset); then the
-// first backslash that GCC and MSVC read apart, in either text.
+// is there; whether each comment the rewrite pairs in it, read as code, ends
+// at its closer. Then the first mark of a broken nest in the rewritten text;
+// then the first backslash that GCC and MSVC read apart, in either text.
 inline CheckResult CheckRewrite(const std::string& text,
                                 const std::string& rewritten,
                                 const std::vector<Comment>& rewrite) {
@@ -247,18 +258,13 @@ inline CheckResult CheckRewrite(const std::string& text,
       }
       if (!InnerCloserHolds(text, before, i, paired)) fail_at(i);
     }
-    const std::uint64_t second =
-        SecondExplanation(text, encoding, before, comment);
-    if (second != kToTheEnd) fail_at(second);
+    const std::uint64_t unpaired =
+        FirstUnpaired(text, rewritten, encoding, comment);
+    if (unpaired != kToTheEnd) fail_at(unpaired);
     if (first.outcome != CheckResult::kSafe) return first;
   }
   std::vector<std::uint64_t> marks = after.stray_closers;
-  for (std::uint64_t cut : after.cut_offs) {
-    if (std::find(before.cut_offs.begin(), before.cut_offs.end(), cut) ==
-        before.cut_offs.end()) {
-      marks.push_back(cut);
-    }
-  }
+  marks.insert(marks.end(), after.cut_offs.begin(), after.cut_offs.end());
   if (after.comment_open_at_end) marks.push_back(after.comments.back().open);
   if (after.conditionals_unbalanced) marks.push_back(rewritten.size());
   if (!marks.empty()) {

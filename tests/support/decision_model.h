@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "reading/utf16_units.h"
-#include "tests/support/reading_model.h"
 #include "tests/support/check_model.h"
+#include "tests/support/reading_model.h"
 
 namespace decision_model {
 
@@ -20,8 +20,10 @@ struct Decision {
   Action action = kLeave;
   // The step that decided: the filter changes nothing (and shows no sign,
   // or a compiler finds nothing broken), the file reads clean, the
-  // filter's rewrite, the nesting reading changes nothing, its rewrite, the
-  // refusal, or the refusal of a file the filter does not change.
+  // filter's rewrite, the nesting reading changes nothing (and a compiler
+  // finds nothing it refuses), its rewrite, the refusal, the refusal of a
+  // file the filter does not change, or of one the nesting reading does
+  // not.
   enum Step {
     kNoChange,
     kClean,
@@ -29,7 +31,8 @@ struct Decision {
     kNoNest,
     kNesting,
     kRefused,
-    kRefusedWithoutNest
+    kRefusedWithoutNest,
+    kRefusedNothingToMend
   };
   Step step = kNoChange;
   std::string after;                              // the file afterwards
@@ -102,11 +105,27 @@ inline Decision Decide(const std::string& text) {
   d.step = Decision::kNoNest;
   const reading_model::Reading nesting =
       reading_model::Read(text, encoding, true);
-  if (nesting.replaced.empty()) return d;
+  if (nesting.replaced.empty()) {
+    // As for a file with nothing to rewrite, whatever the byte rule changes.
+    const reading_model::Reading as_it_stands =
+        reading_model::Read(text, encoding, false);
+    if (!as_it_stands.stray_closers.empty()) {
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentsDiffer, as_it_stands.stray_closers.front()},
+          Decision::kRefusedNothingToMend);
+    }
+    if (as_it_stands.comment_open_at_end) {
+      return Refuse(
+          d, text,
+          {CheckResult::kCommentNeverCloses, as_it_stands.comments.back().open},
+          Decision::kRefusedNothingToMend);
+    }
+    return d;
+  }
   d.step = Decision::kNesting;
   const std::string rewritten = reading_model::NestingRewrite(text, nesting);
-  d.refusal =
-      check_model::CheckRewrite(text, rewritten, nesting.comments);
+  d.refusal = check_model::CheckRewrite(text, rewritten, nesting.comments);
   if (d.refusal.outcome == CheckResult::kSafe) {
     d.action = Decision::kWriteNestingRewrite;
     d.after = rewritten;

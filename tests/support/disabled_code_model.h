@@ -6,6 +6,7 @@
 // where a literal closes is looked up ahead on its line.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@
 namespace disabled_code_model {
 
 // The '/' of the first "*/" in code, reading text from the byte at `from`;
-// kToTheEnd where there is none.
+// kToTheEnd where there is none. Where a rewrite pairs the comments (nested:
+// each opener's '*' to its closer's '/'), each comment runs to its closer,
+// and the reading ends at the '*' of one the rewrite does not pair.
+using Pairs = std::map<std::uint64_t, std::uint64_t>;
 inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
-                         std::uint64_t from) {
+                         std::uint64_t from, const Pairs& nested = Pairs()) {
   using reading_model::kToTheEnd;
   std::vector<reading_model::Character> s =
       reading_model::Characters(text.substr(from), encoding);
@@ -58,10 +62,12 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
                "assert", "unassert", "include", "include_next", "import",
                "ifdef", "ifndef", "elifdef", "elifndef", "else", "endif"});
   };
-  // Where the reading goes on after an #if 0 group whose text begins at j:
-  // the character after the name of the directive that ends it (*ender),
-  // or n.
-  auto after_group = [&](std::size_t j, bool line_start, std::string* ender) {
+  // Where the reading goes on after a group skipped for certain whose text
+  // begins at j: the character after the name of the directive that ends
+  // it (*ender), or n. A group after one compiled for certain runs to its
+  // #endif.
+  auto after_group = [&](std::size_t j, bool line_start, bool to_endif,
+                         std::string* ender) {
     int depth = 0;
     while (j < n) {
       const int c = s[j].c;
@@ -82,7 +88,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
           ++depth;
         } else if (name == "endif") {
           if (depth-- == 0) return k;
-        } else if (depth == 0 &&
+        } else if (depth == 0 && !to_endif &&
                    is_any(name, {"else", "elif", "elifdef", "elifndef"})) {
           return k;
         }
@@ -94,34 +100,105 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     return n;
   };
 
-  // Where the text of a group begins whose "#if" or "#elif" has its
-  // condition from k on: kNoGroup unless that is a 0 alone, then blanks and
-  // comments up to the line end; kOpenComment where such a comment never
-  // closes.
-  const std::size_t kNoGroup = n + 1, kOpenComment = n + 2;
-  auto zero_group = [&](std::size_t k, bool* group_line_start) {
-    while (k < n && blank(s[k].c)) ++k;
-    if (at(k) != '0') return kNoGroup;
-    std::size_t e = k + 1;
-    for (;;) {
-      while (e < n && blank(s[e].c)) ++e;
-      if (at(e) != '/' || at(e + 1) != '*') break;
-      std::size_t j = e + 2;
-      while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
-      if (j + 1 >= n) return kOpenComment;
-      e = j + 2;
-    }
-    if (e < n && line_end(s[e].c)) {
-      *group_line_start = true;
-      return e + 1;
-    }
-    if (at(e) == '/' && at(e + 1) == '/') return e + 2;
-    return kNoGroup;
-  };
-
   bool line_start = false;  // only blanks since a line began after `from`
   bool define_line = false;
   std::string word;  // the word characters just before, in code
+  // The comment whose "/*" begins at i: the index of its closer's '*' (n
+  // where it never closes), or kUnpaired where the rewrite pairs comments
+  // but not this one: the reading ends at its '*'.
+  const std::size_t kOpenComment = n + 2, kUnpaired = n + 3;
+  auto closer_of = [&](std::size_t i) {
+    std::size_t j = i + 2;
+    const auto pair = nested.find(s[i + 1].where);
+    if (pair != nested.end()) {
+      while (j < n && s[j].where != pair->second) ++j;
+      return j - 1;
+    }
+    if (!nested.empty()) return kUnpaired;
+    while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+    return j + 1 >= n ? n : j;
+  };
+  std::uint64_t unpaired_star = 0;  // where past_blanks met kUnpaired
+  // Past blanks and comments from k, which a directive's line reads as
+  // blanks; kOpenComment where such a comment never closes.
+  auto past_blanks = [&](std::size_t k) {
+    for (;;) {
+      while (k < n && blank(s[k].c)) ++k;
+      if (at(k) != '/' || at(k + 1) != '*') return k;
+      const std::size_t j = closer_of(k);
+      if (j == kUnpaired) {
+        unpaired_star = s[k + 1].where;
+        return kUnpaired;
+      }
+      if (j + 1 >= n) return kOpenComment;
+      k = j + 2;
+    }
+  };
+  // An "#if" or "#elif" condition from k on: the digit 0 or 1 where it
+  // stands alone up to the line end or a "//" comment (then *group is
+  // where the next line, or that comment, begins), else 0; *after is where
+  // the condition's reading goes on as code.
+  auto condition = [&](std::size_t k, std::size_t* group, bool* group_line,
+                       std::size_t* after) -> int {
+    k = past_blanks(k);
+    *after = k;
+    word.clear();
+    if (k >= n || (at(k) != '0' && at(k) != '1')) return 0;
+    const int digit = at(k);
+    const std::size_t e = past_blanks(k + 1);
+    *after = e;
+    if (e == kOpenComment || e == kUnpaired) return 0;
+    if (e == k + 1) word = std::string(1, static_cast<char>(digit));
+    if (e < n && line_end(s[e].c)) {
+      *group_line = true;
+      *group = e + 1;
+      return digit;
+    }
+    if (at(e) == '/' && at(e + 1) == '/') {
+      *group_line = false;
+      *group = e + 2;
+      return digit;
+    }
+    return 0;
+  };
+
+  // The conditionals opened since `from`: whether each met a group
+  // compiled for certain.
+  std::vector<bool> certain;
+  // The directive whose name ends at k: where the reading goes on.
+  auto directive = [&](std::string name, std::size_t k) {
+    for (;;) {
+      if (k >= n) return n;
+      std::size_t group = n;
+      bool group_line = false;
+      bool to_endif = false;
+      if (is_any(name, {"else", "elif", "elifdef", "elifndef"}) &&
+          !certain.empty() && certain.back()) {
+        group = k;
+        to_endif = true;
+      } else {
+        if (is_any(name, {"if", "ifdef", "ifndef"})) certain.push_back(false);
+        if (name == "endif" && !certain.empty()) certain.pop_back();
+        define_line = token_line(name);
+        if (!is_any(name, {"if", "elif"}) ||
+            !(blank(s[k].c) || (at(k) == '/' && at(k + 1) == '*'))) {
+          return k;
+        }
+        std::size_t after = k;
+        const int digit = condition(k, &group, &group_line, &after);
+        if (after == kOpenComment || after == kUnpaired) return after;
+        if (digit == '1' && !certain.empty()) certain.back() = true;
+        if (digit == '1') return group - (group_line ? 1 : 2);
+        if (digit != '0') return after;
+      }
+      std::string ender;
+      k = after_group(group, group_line, to_endif, &ender);
+      if (k >= n) return n;
+      name = ender;
+      word.clear();
+    }
+  };
+
   std::size_t i = 0;
   while (i < n) {
     const int c = s[i].c;
@@ -138,37 +215,28 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
       continue;
     }
     if (line_start && c == '#') {
-      std::size_t k = i + 1;
-      while (k < n && blank(s[k].c)) ++k;
+      std::size_t k = past_blanks(i + 1);
+      if (k == kOpenComment) return kToTheEnd;
+      if (k == kUnpaired) return unpaired_star;
       const std::string name = name_at(&k);
-      if (k < n && token_line(name)) define_line = true;
-      if ((name == "if" || name == "elif") && k < n && blank(s[k].c)) {
-        // An "#elif 0" that ends an "#if 0" group begins the next one.
-        std::string ender;
-        bool any = false;
-        for (std::size_t condition = k;;) {
-          bool group_line_start = false;
-          const std::size_t group = zero_group(condition, &group_line_start);
-          if (group == kOpenComment) return kToTheEnd;
-          if (group == kNoGroup) break;
-          i = after_group(group, group_line_start, &ender);
-          any = true;
-          if (ender != "elif" || i >= n || !blank(s[i].c)) break;
-          condition = i;
-        }
-        if (any) {
-          line_start = false;
-          define_line = i < n && token_line(ender);
-          word.clear();
-          continue;
-        }
-      }
+      word = name;
+      line_start = false;
+      i = directive(name, k);
+      if (i == kOpenComment) return kToTheEnd;
+      if (i == kUnpaired) return unpaired_star;
+      continue;
     }
+    const bool was_line_start = line_start;
     line_start = false;
     if (c == '/' && at(i + 1) == '*') {
-      std::size_t j = i + 2;
-      while (j + 1 < n && !(s[j].c == '*' && s[j + 1].c == '/')) ++j;
+      const std::size_t j = closer_of(i);
+      if (j == kUnpaired) return s[i + 1].where;
       if (j + 1 >= n) return kToTheEnd;
+      // A blank; one over lines begins a line after it, but on a line that
+      // goes on through it.
+      bool lines = false;
+      for (std::size_t k = i; k < j; ++k) lines = lines || line_end(s[k].c);
+      line_start = was_line_start || (lines && !define_line);
       i = j + 2;
       word.clear();
       continue;
