@@ -25,7 +25,6 @@ enum : unsigned {
   kStar = 4,
   kHigh = 8,  // from 0x80 up
   kNestingStops = 16,
-  kCloserStars = 32,  // a '*' that a '/' or a backslash follows, or the last
 };
 // The bytes of each class but kHigh, each set written here alone.
 template <char... kBytes>
@@ -35,7 +34,6 @@ using CodeBytes = ByteSet<'/', '"', '\'', '\\', '#'>;
 using LineEndBytes = ByteSet<'\n', '\r'>;
 using StarBytes = ByteSet<'*'>;
 using NestingStopBytes = ByteSet<'/', '*'>;  // in a comment, with nesting
-using CloserAfterStarBytes = ByteSet<'/', '\\'>;
 
 inline std::uint64_t Bits(int movemask) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(movemask));

@@ -166,22 +166,6 @@ class CompilerCommentReader::BlockWalk {
       nesting_stops =
           Classes::Mask(bytes, block_classes::NestingStopBytes{}) >> shift;
     }
-    if (missing & block_classes::kCloserStars) {
-      const std::uint64_t stars =
-          Classes::Mask(bytes, block_classes::StarBytes{}) >> shift;
-      const std::uint64_t after =
-          Classes::Mask(bytes, block_classes::CloserAfterStarBytes{}) >> shift;
-      closer_stars = stars & ((after >> 1) | LastBit());
-    }
-  }
-
-  // The bit of the block's last byte: the byte after it is not in the
-  // block's masks.
-  std::uint64_t LastBit() const {
-    const std::ptrdiff_t left = stop - at;
-    return left >= static_cast<std::ptrdiff_t>(kBlockSize)
-               ? std::uint64_t{1} << (kBlockSize - 1)
-               : std::uint64_t{1} << (left - 1);
   }
 
   // The first byte from p on whose bit select() sets, or stop, with the
@@ -416,10 +400,8 @@ class CompilerCommentReader::BlockWalk {
       const unsigned char* p) {
     if (reader.rule == CommentRule::kNesting) return InNestingComment(p);
     for (;;) {
-      // A '*' matters only before a '/' or a backslash, or where the byte
-      // after it lies past the block.
       const unsigned char* q =
-          Next(p, block_classes::kCloserStars, [&] { return closer_stars; });
+          Next(p, block_classes::kStar, [&] { return star & ~(star >> 1); });
       if (q == stop) return stop;
       const unsigned char* after = q + 1;
       if (after == stop) return StepOver(q);
@@ -428,7 +410,7 @@ class CompilerCommentReader::BlockWalk {
         return after + 1;
       }
       if (*after == '\\') return StepOver(q);
-      p = after;  // the block's last '*', and no '/' or backslash after it
+      p = after;  // past the '*', or its run goes on in the next block
     }
   }
   UNNEST_WALK_INLINE const unsigned char* InNestingComment(
@@ -520,7 +502,6 @@ class CompilerCommentReader::BlockWalk {
   std::uint64_t star = 0;
   std::uint64_t high = 0;
   std::uint64_t nesting_stops = 0;
-  std::uint64_t closer_stars = 0;
   // All ones in Shift_JIS, where a lead byte stops code and literals, with
   // the class that asks for.
   const std::uint64_t lead_bytes;
