@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "bench/banner_style.h"
+#include "bench/code_style.h"
 #include "reading/compiler_comment_blocks-inl.h"
 #include "reading/compiler_comment_reader.h"
 #include "tests/support/chunks.h"
+#include "tests/support/reading_model.h"
 #include "tests/support/test_events.h"
 #include "tests/support/vector_widths.h"
 
@@ -110,6 +114,9 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
       {"a raw string's )delim\" across blocks",
        "R\"ab( */ )a\" )ab\" /**/ R\"(x)\" /**/"},
       {"a star and a slash apart by a splice", "/* x *\\\r\n/ y */"},
+      {"stars in a comment before every kind of byte",
+       "/* * a ** b *x *\\ *\\\n/ c */ d /* ** *** * ****/ e /***/ f /**\\"
+       "\r\n/ g"},
       {"a closer after a star in code", "a *//**/ b */c */"},
       {"line comments one after another", "//**\r\n//*\n//\r// x\\\n/**/"},
       {"a backslash and blanks before a line comment's end",
@@ -164,6 +171,102 @@ TEST(CompilerCommentBlocksTest, ReadsAlikeAcrossEveryBlockBoundary) {
                   << where("pieces of", piece);
             }
           }
+        }
+      }
+    }
+  });
+}
+
+// The comments, "*/" in code and literals of a text as the plain model
+// reads it, in the form the Recorder writes them: a second form of the
+// rules, apart from the lexer.
+std::string ModelEvents(const std::string& text) {
+  const reading_model::Reading model =
+      reading_model::Read(text, SourceEncoding::kUtf8, false);
+  std::string log;
+  for (const auto& comment : model.comments) {
+    log += "open " + std::to_string(comment.open) + "; ";
+    if (comment.close != reading_model::kToTheEnd) {
+      log += "close " + std::to_string(comment.open) + " " +
+             std::to_string(comment.close) + "; ";
+    }
+  }
+  for (std::uint64_t slash : model.stray_closers) {
+    log += "star-slash " + std::to_string(slash) + "; ";
+  }
+  for (const auto& literal : model.literals) {
+    if (!literal.cut_off && !literal.broken) {
+      log += "closed " + std::to_string(literal.end) + "; ";
+    }
+  }
+  return log;
+}
+
+// The same events from the walk, grouped as ModelEvents() writes them.
+std::string WalkEvents(const std::string& log) {
+  std::string opened, stars, closed;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    const std::size_t semicolon = log.find("; ", at);
+    if (semicolon == std::string::npos) break;  // the state it ends in
+    const std::size_t end = semicolon + 2;
+    const std::string event = log.substr(at, end - at);
+    if (event.rfind("open ", 0) == 0) {  // "open OPEN STAR"
+      opened += event.substr(0, event.find(' ', 5)) + "; ";
+    } else if (event.rfind("close ", 0) == 0) {
+      opened += event;
+    } else if (event.rfind("star-slash ", 0) == 0) {
+      stars += event;
+    } else if (event.rfind("closed ", 0) == 0) {
+      closed += event;
+    }
+    at = end;
+  }
+  return opened + stars + closed;
+}
+
+// Texts in the styles of real sources (a vendor SDK's banners and "//!"
+// lines, C++, kernel C with its " * " comment lines), where whole blocks
+// lie in runs of "//" lines or inside a comment: read whole and in chunks
+// cut at every offset of a block and at odd lengths, with each vector width,
+// the walk tells what the lexer tells a byte at a time, and what the plain
+// model finds.
+TEST(CompilerCommentBlocksTest, ReadsRealStyleTextsAsTheModelDoes) {
+  struct Style {
+    std::string name;
+    std::string text;
+  };
+  std::vector<Style> styles = {
+      {"banner, uniform", banner_style::Uniform(6000)}};
+  for (std::uint64_t seed : {1, 2, 3}) {
+    const std::string at_seed = ", seed " + std::to_string(seed);
+    styles.push_back(
+        {"banner" + at_seed, banner_style::Varied(seed).Text(12000)});
+    styles.push_back({"C++" + at_seed, code_style::Cpp(seed).Text(12000)});
+    styles.push_back(
+        {"kernel" + at_seed, code_style::Kernel(seed).Text(12000)});
+  }
+  WithEachVectorWidth([&] {
+    for (const Style& style : styles) {
+      SCOPED_TRACE(style.name);
+      const std::string& text = style.text;
+      for (CommentRule rule :
+           {CommentRule::kFirstCloser, CommentRule::kNesting}) {
+        const std::string expected =
+            ReadEachByte(text, SourceEncoding::kUtf8, rule);
+        if (rule == CommentRule::kFirstCloser) {
+          ASSERT_EQ(WalkEvents(expected), ModelEvents(text));
+        }
+        for (std::size_t cut = 0; cut <= 2 * block_classes::kBlockSize; ++cut) {
+          ASSERT_EQ(
+              ReadCut(text, SourceEncoding::kUtf8, rule, cut, text.size()),
+              expected)
+              << "cut " << cut;
+        }
+        for (std::size_t piece : {1, 5, 63, 64, 65, 200, 4096}) {
+          ASSERT_EQ(ReadCut(text, SourceEncoding::kUtf8, rule, 0, piece),
+                    expected)
+              << "pieces of " << piece;
         }
       }
     }
