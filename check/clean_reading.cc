@@ -10,8 +10,11 @@ void CleanReading::Feed(const char* begin, const char* end) {
 
 BrokenMarks CleanReading::Finish() {
   readings.ForEach([](Reading& reading) {
+    if (reading.reader.InLiteral() && !reading.reader.OpenLiteralWarnsOnly()) {
+      reading.marks.literal_cut_off = true;
+    }
     reading.reader.EndText(reading);
-    if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
+    if (reading.reader.HeaderNameCutOff()) reading.marks.literal_cut_off = true;
     if (!reading.reader.ConditionalsBalance()) {
       reading.marks.conditionals_unbalanced = true;
     }
