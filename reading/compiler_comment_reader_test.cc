@@ -606,7 +606,8 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       // Directives, and what they change.
       "\n#define ", "\n#if 0\n", "\n#if 1\n", "\n#else\n", "\n#endif\n",
       "\n#elif 0\n", "\n#elif x\n", "# ", "\n#include <", ">",
-      "\n # ifdef A /* c */", "\n#elifdef x\n"};
+      "\n # ifdef A /* c */", "\n#elifdef x\n", "\n#elif 1\n",
+      "\n#if __has_include(", "__has_include_next /**/ (", "<", "\xEF\xBB\xBF"};
   WithEachVectorWidth([&] {
     std::mt19937 random(20261224);
     int closed = 0, blanks = 0;
