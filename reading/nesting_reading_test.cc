@@ -7,10 +7,10 @@
 #include <string>
 
 #include "check/nesting_rewrite_check.h"
+#include "tests/support/check_model.h"
 #include "tests/support/chunks.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
-#include "tests/support/check_model.h"
 
 namespace {
 
