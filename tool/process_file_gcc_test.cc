@@ -260,6 +260,8 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "/*\nputs(\"*/\");\n/* a note */\n*/\n", kDiffer, "", 4},
       {"a comment left open with no nest", "int a;\n/* never closed\nint b;\n",
        kNeverCloses, "", 2},
+      {"a closer made by a splice with no nest",
+       "/* old:\nx = y *\\\n/ z;\n*/\nint w;\n", kDiffer, "", 4},
       {"a closer in an #if 0 group with no nest", "#if 0\n*/\n#endif\nint a;\n",
        kLeft, "", 0},
       {"an apostrophe in an #if 0 group with no nest",
