@@ -442,14 +442,6 @@ inline void CompilerCommentReader::SeeHasInclude(int c) {
   }
 }
 
-inline void CompilerCommentReader::DirectiveBlank() {
-  if (directive == kDirectiveName) {
-    if (directive_name.Begun()) EndDirectiveName();
-  } else if (ReadsCondition()) {
-    SeeHasInclude(kBlankInCondition);
-  }
-}
-
 inline void CompilerCommentReader::EndDirectiveName() {
   directive = kNoDirective;
   const DirectiveName name = directive_name.Name();

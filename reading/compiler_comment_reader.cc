@@ -85,3 +85,32 @@ bool CompilerCommentReader::SeeLine(int c) {
   }
   return true;
 }
+
+bool CompilerCommentReader::MayHoldHasInclude(const unsigned char* p,
+                                              const unsigned char* stop) {
+  constexpr std::ptrdiff_t kNear = 512;
+  const unsigned char* end = stop - p > kNear ? p + kNear : stop;
+  for (const unsigned char* q = p; q != end; ++q) {
+    switch (*q) {
+      case '\n':
+      case '\r':
+        return false;
+      case 'h':
+        if (end - q >= 11 && std::memcmp(q, "has_include", 11) == 0) {
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;  // no line end near: read it byte by byte
+}
+
+void CompilerCommentReader::DirectiveBlank() {
+  if (directive == kDirectiveName) {
+    if (directive_name.Begun()) EndDirectiveName();
+  } else if (ReadsCondition()) {
+    SeeHasInclude(kBlankInCondition);
+  }
+}

@@ -301,7 +301,7 @@ class CompilerCommentReader {
     return directive >= kIfCondition && directive <= kElifOther && !Skipping();
   }
   // A blank, or a comment, in code on a directive's line: it ends a name.
-  void DirectiveBlank();
+  __attribute__((noinline)) void DirectiveBlank();
   bool QuoteWarnsHere() const { return Skipping() || quote_warns; }
   bool Skipping() const { return groups.Skipping(); }
   // The parts of LinesAlike().
@@ -312,7 +312,26 @@ class CompilerCommentReader {
     return Skipping() || directive == kTokenLine;
   }
   // The walk hands these parts of a directive to the lexer byte by byte.
-  bool DirectiveByteByByte() const { return directive != kTokenLine; }
+  // On a condition GCC reads, each byte only where the bytes [p, stop) up
+  // to its line end may hold a header name: "has_include", or no line end
+  // near; or where a name or a header name is part way. A splice stops the
+  // walk, which hands the next line back here, and the last word before it
+  // goes through the lexer: a name it cuts is part way.
+  bool DirectiveByteByByte(const unsigned char* p,
+                           const unsigned char* stop) const {
+    if (directive == kTokenLine) return false;
+    if (directive != kIfOther && directive != kElifOther) return true;
+    return in_condition_header ||
+           (has_include != 0 && has_include != kNoName) ||
+           MayHoldHasInclude(p, stop);
+  }
+  __attribute__((noinline)) static bool MayHoldHasInclude(
+      const unsigned char* p, const unsigned char* stop);
+  // On a condition GCC reads: the walk hands the rest of the line back to
+  // DirectiveByteByByte() after each comment or literal.
+  bool OnCondition() const {
+    return directive == kIfOther || directive == kElifOther;
+  }
 
   // A Shift_JIS pair, a backslash, a spliced CR or, at the text's start, a
   // UTF-8 byte-order mark is part way: the next byte may finish it.

@@ -302,6 +302,11 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
        "__has_include(<a*/b>)"
        "\n#if __has_include(x) < a*/b\n#endif",
        "1 3 5 8 "},
+      {"__has_include cut by a splice, or after one, or after a comment",
+       "#if __has_\\\ninclude(<a*/b>)\n#endif\n#if X \\\n || "
+       "__has_include(<c*/d>)\n#endif\n#if X /* c\n */ || __has_include"
+       "(<e*/f>)\n#endif\n#if X /**/ || __has_include \\\n(<g*/h>)\n#endif",
+       ""},
       {"no header name of __has_include in a skipped group",
        "#if 0\n#if __has_include(<a/*b.h>)\n#endif\n#endif\n*/\n*/", ""},
       {"a UTF-8 byte-order mark before a directive",
