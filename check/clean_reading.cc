@@ -11,9 +11,12 @@ void CleanReading::Feed(const char* begin, const char* end) {
 
 BrokenMarks CleanReading::Finish() {
   readings.ForEach([](Reading& reading) {
+    if (reading.reader.InLiteral() && !reading.reader.OpenLiteralWarnsOnly()) {
+      reading.marks.literal_cut_off = true;
+    }
     EventCalls calls = reading.Calls();
     reading.reader.EndText(calls);
-    if (reading.reader.InLiteral()) reading.marks.literal_cut_off = true;
+    if (reading.reader.HeaderNameCutOff()) reading.marks.literal_cut_off = true;
     if (!reading.reader.ConditionalsBalance()) {
       reading.marks.conditionals_unbalanced = true;
     }

@@ -9,7 +9,10 @@
 // nest is to blame, as a compiler reading the text as it stands meets them.
 struct BrokenMarks {
   bool star_slash_in_code = false;  // a '*' in code directly before a '/'
-  bool literal_cut_off = false;     // a literal ended by a line end or the end
+  // A literal ended by a line end or the end, as GCC rejects it (not a
+  // quote it only warns of: CompilerCommentReader::CutOffWarnsOnly), or a
+  // header name cut off.
+  bool literal_cut_off = false;
   bool comment_open_at_end = false;
   // An #elif, #else or #endif without its #if, or an #if open at the end.
   bool conditionals_unbalanced = false;
@@ -39,7 +42,9 @@ class CleanReading {
 
   void Feed(const char* begin, const char* end);
   bool Settled() const {
-    return readings.All([](const Reading& r) { return r.marks.Any(); });
+    return readings.All([](const Reading& r) {
+      return r.marks.Any() || r.reader.HeaderNameCutOff();
+    });
   }
   // After the last chunk: the marks the text's own encoding meets.
   BrokenMarks Finish();
@@ -53,7 +58,9 @@ class CleanReading {
       if (!marks.star_slash_in_code) marks.first_star_slash = slash;
       marks.star_slash_in_code = true;
     }
-    void LiteralCutOff(std::uint64_t) { marks.literal_cut_off = true; }
+    void LiteralCutOff(std::uint64_t) {
+      if (!reader.CutOffWarnsOnly()) marks.literal_cut_off = true;
+    }
     EventCalls Calls();
 
     CompilerCommentReader reader;

@@ -67,6 +67,17 @@ TEST(CleanReadingTest, FindsTheMarksOfABrokenNest) {
       {"a comment open at the end", "x; /* a", "--/"},
       {"a stray opener is one comment", "/* a /* b */", "---"},
       {"all three", "*/ \"\n/*", "*\"/"},
+      // What GCC only warns of, and what it rejects on directive lines.
+      {"a quote cut off on a define line", "#define Q don't\nint x;\n", "---"},
+      {"a quote cut off in an #if 0 group", "#if 0\nit's */\n#endif\n", "---"},
+      {"a quote cut off on an #if line", "#if 'a\n#endif\n", "-\"-"},
+      {"a quote on a define line at the end", "#define Q 'a", "---"},
+      {"an include's header name cut off", "#include <a.h\n/* x /* y */\n",
+       "-\"-"},
+      {"a header name cut off in an #if 0 group",
+       "#if 0\n#include <a.h\n#endif\n", "---"},
+      {"a define after a UTF-8 byte-order mark",
+       "\xEF\xBB\xBF#define END */\nint x;\n", "---"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

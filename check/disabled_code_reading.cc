@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "reading/source_characters.h"
+
 namespace {
 
 constexpr int kWide = 256;  // any character from 0x80 up
@@ -17,12 +19,6 @@ bool IsNameChar(int c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsWordChar(int c) {
   return c == kWide || c == '$' || c == '_' || (c >= '0' && c <= '9') ||
          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsLead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-bool IsTrail(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 // What a byte does in code past a line's start (PassOverCode): it only
 // ends or continues a word, in any encoding or in UTF-8 only; or it is a
@@ -271,11 +267,11 @@ DisabledCodeReading::Outcome DisabledCodeReading::Step(Thread& t,
   }
   if (t.trail_may_follow) {
     t.trail_may_follow = false;
-    if (IsTrail(b)) return kGoesOn;  // the rest of a pair
+    if (IsShiftJisTrail(b)) return kGoesOn;  // the rest of a pair
   }
   int c = b;
   if (b >= 0x80) {
-    if (encoding == SourceEncoding::kShiftJis && IsLead(b)) {
+    if (encoding == SourceEncoding::kShiftJis && IsShiftJisLead(b)) {
       t.trail_may_follow = true;
     }
     c = kWide;

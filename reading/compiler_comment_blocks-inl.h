@@ -68,7 +68,7 @@ class CompilerCommentReader::BlockWalk {
         case kCode:
           if (reader.directive == kNoDirective) {
             p = InCode<false>(p);
-          } else if (reader.DirectiveByteByByte()) {
+          } else if (reader.DirectiveByteByByte(p, stop)) {
             p = StepOver(p);  // its name, its condition, a header name
           } else {
             p = InCode<true>(p);
@@ -259,7 +259,8 @@ class CompilerCommentReader::BlockWalk {
         }
       }
       if (p == stop || reader.lexer != kCode || reader.CharacterPending() ||
-          (kDirective && reader.directive == kNoDirective)) {
+          (kDirective &&
+           (reader.directive == kNoDirective || reader.OnCondition()))) {
         return p;
       }
       from = p;

@@ -13,6 +13,7 @@
 template <typename Listener>
 void CompilerCommentReader::Step(unsigned char b, std::uint64_t offset,
                                  Listener& listener) {
+  if (bom_read < kBomDecided && StepBom(b, offset, listener)) return;
   if (InRawString()) {
     Raw(b, offset, listener);
     return;
@@ -29,6 +30,19 @@ void CompilerCommentReader::Step(unsigned char b, std::uint64_t offset,
     return;
   }
   Unsplice(b, offset, listener);
+}
+
+template <typename Listener>
+bool CompilerCommentReader::StepBom(unsigned char b, std::uint64_t offset,
+                                    Listener& listener) {
+  if (offset == bom_read && b == kUtf8Bom[bom_read]) {
+    ++bom_read;  // at kBomDecided the mark is whole, and nothing
+    return true;
+  }
+  const std::uint8_t held = bom_read;
+  bom_read = kBomDecided;
+  for (std::uint8_t k = 0; k < held; ++k) Step(kUtf8Bom[k], k, listener);
+  return false;
 }
 
 template <typename Listener>
@@ -146,6 +160,7 @@ void CompilerCommentReader::Raw(unsigned char b, std::uint64_t offset,
         raw_delimiter[raw_delimiter_size++] = static_cast<char>(b);
       } else {
         lexer = kRawBroken;  // b belongs to the literal, even a '"'
+        cut_off_warns_only = false;
         listener.LiteralCutOff(offset);
       }
       return;
@@ -283,9 +298,7 @@ template <typename Listener>
 void CompilerCommentReader::OpenBlockComment(std::uint64_t slash,
                                              std::uint64_t star,
                                              Listener& listener) {
-  if (directive == kDirectiveName && directive_name_size != 0) {
-    EndDirectiveName();  // a comment parts tokens
-  }
+  if (directive != kNoDirective) DirectiveBlank();  // a comment parts tokens
   lexer = kBlock;
   comment_start = slash;
   word = kNoWord;
@@ -316,6 +329,7 @@ template <typename Listener>
 void CompilerCommentReader::CutOffLiteral(std::uint64_t line_end,
                                           Listener& listener) {
   lexer = kCode;
+  cut_off_warns_only = QuoteWarnsHere();
   NewLine();
   listener.LiteralCutOff(line_end);
 }
@@ -372,11 +386,7 @@ inline void CompilerCommentReader::DirectiveCharacter(int c) {
   switch (directive) {
     case kDirectiveName:
       if (c == kWide || c == '$' || IsAsciiWordChar(c)) {
-        if (c != kWide && c != '$' && directive_name_size < kMaxDirectiveName) {
-          directive_name[directive_name_size++] = static_cast<char>(c);
-        } else {
-          directive_name_size = kMaxDirectiveName + 1;  // none of ours
-        }
+        directive_name.Add(c == kWide || c == '$' ? 0 : static_cast<char>(c));
         return;
       }
       EndDirectiveName();
@@ -387,47 +397,82 @@ inline void CompilerCommentReader::DirectiveCharacter(int c) {
       return;
     case kIfCondition:
       directive = c == '0' ? kIfZero : c == '1' ? kIfOne : kIfOther;
-      return;
+      break;
     case kIfZero:
     case kIfOne:
       directive = kIfOther;
-      return;
+      break;
     case kElifCondition:
-      directive = c == '0' ? kElifZero : kElifOther;
-      return;
+      directive = c == '0' ? kElifZero : c == '1' ? kElifOne : kElifOther;
+      break;
     case kElifZero:
+    case kElifOne:
       directive = kElifOther;
-      return;
+      break;
+    case kIfOther:
+    case kElifOther:
+      break;
     default:
       return;
+  }
+  if (!Skipping()) SeeHasInclude(c);
+}
+
+inline void CompilerCommentReader::SeeHasInclude(int c) {
+  static constexpr char kName[] = "__has_include_next";
+  if (c == kWide || c == '$' || IsAsciiWordChar(c)) {
+    if (has_include >= kAwaitParen) has_include = 0;  // a new word
+    has_include = has_include < kHasIncludeNextName && c == kName[has_include]
+                      ? static_cast<std::uint8_t>(has_include + 1)
+                      : kNoName;
+    return;
+  }
+  // c ends the word.
+  if (has_include == kHasIncludeName || has_include == kHasIncludeNextName) {
+    has_include = kAwaitParen;
+  } else if (has_include < kAwaitParen) {
+    has_include = 0;
+  }
+  if (c == kBlankInCondition) return;  // what waits, waits on
+  if (c == '(' && has_include == kAwaitParen) {
+    has_include = kAwaitHeader;
+  } else if (c == '<' && has_include == kAwaitHeader) {
+    in_condition_header = true;
+    has_include = 0;
+  } else {
+    has_include = 0;
   }
 }
 
 inline void CompilerCommentReader::EndDirectiveName() {
-  directive = kNoDirective;
-  if (directive_name_size > kMaxDirectiveName) return;  // none of ours
-  TakeDirective(DirectiveNameOf(directive_name, directive_name_size));
+  TakeDirective(directive_name.Name());
 }
 
 inline void CompilerCommentReader::TakeDirective(DirectiveName name) {
   directive = kNoDirective;
+  quote_warns = CutOffQuoteWarnsOn(name);
   switch (name) {
     case DirectiveName::kIf:
       directive = kIfCondition;
+      has_include = 0;
       return;
     case DirectiveName::kIfdef:
-      OpenGroup(kIfOther);
+      groups.Open(ConditionalGroups::kUnknown);
       break;
     case DirectiveName::kElif:
-      NextGroup();  // an #elif's condition is code, unless the group is skipped
-      if (!Skipping()) directive = kElifCondition;
+      groups.Next();  // an #elif's condition is code, unless the group is
+                      // skipped
+      if (!Skipping()) {
+        directive = kElifCondition;
+        has_include = 0;
+      }
       return;
     case DirectiveName::kElifdef:
     case DirectiveName::kElse:
-      NextGroup();
+      groups.Next();
       break;
     case DirectiveName::kEndif:
-      CloseGroup();
+      groups.Close();
       break;
     case DirectiveName::kInclude:
       directive = kIncludeLine;
@@ -457,8 +502,7 @@ inline void CompilerCommentReader::TakeDirectiveName(const unsigned char* name,
     return;
   }
   directive = kDirectiveName;
-  std::memcpy(directive_name, name, size);
-  directive_name_size = static_cast<std::uint8_t>(size);
+  directive_name.Take(name, size);
   word = kIdentifier;
   // Only "u" alone may yet begin a raw string's prefix.
   raw_prefix = size == 1 && name[0] == 'u' ? kPrefixSmallU : kNoPrefix;
@@ -475,59 +519,21 @@ inline void CompilerCommentReader::NewLine() {
   line_start = true;
   if (directive == kNoDirective) return;
   if (directive == kDirectiveName) EndDirectiveName();
-  if (directive == kElifZero) {
-    SkipElifGroup();
+  if ((directive == kHeaderName || in_condition_header) && !Skipping()) {
+    header_cut_off = true;  // GCC lexes it in a skipped group, but says nothing
+  }
+  if (directive == kElifZero || directive == kElifOne) {
+    groups.Elif(directive == kElifZero ? ConditionalGroups::kZero
+                                       : ConditionalGroups::kOne);
   } else if (directive >= kIfCondition && directive <= kIfOther) {
-    OpenGroup(directive);
+    groups.Open(directive == kIfZero  ? ConditionalGroups::kZero
+                : directive == kIfOne ? ConditionalGroups::kOne
+                                      : ConditionalGroups::kUnknown);
   }
   directive = kNoDirective;
-}
-
-inline void CompilerCommentReader::OpenGroup(Directive condition) {
-  const std::uint64_t level = if_depth++;
-  const std::uint64_t bit =
-      level < kTrackedLevels ? std::uint64_t{1} << level : 0;
-  if_one_groups &= ~bit;
-  if (Skipping() || bit == 0) return;
-  if (condition == kIfZero) {
-    skip_level = level + 1;
-    skip_to_endif = false;
-  } else if (condition == kIfOne) {
-    if_one_groups |= bit;
-  }
-}
-
-inline void CompilerCommentReader::NextGroup() {
-  if (if_depth == 0) {
-    unmatched_conditional = true;
-    return;
-  }
-  const std::uint64_t level = if_depth - 1;
-  if (Skipping()) {
-    if (skip_level == level + 1 && !skip_to_endif) skip_level = 0;
-    return;
-  }
-  if (level < kTrackedLevels && ((if_one_groups >> level) & 1) != 0) {
-    if_one_groups &= ~(std::uint64_t{1} << level);
-    skip_level = level + 1;
-    skip_to_endif = true;
-  }
-}
-
-inline void CompilerCommentReader::SkipElifGroup() {
-  if (if_depth == 0 || Skipping() || if_depth > kTrackedLevels) return;
-  skip_level = if_depth;  // 1 + the level of the group the #elif begins
-  skip_to_endif = false;
-}
-
-inline void CompilerCommentReader::CloseGroup() {
-  if (if_depth == 0) {
-    unmatched_conditional = true;
-    return;
-  }
-  const std::uint64_t level = --if_depth;
-  if (skip_level == level + 1) skip_level = 0;
-  if (level < kTrackedLevels) if_one_groups &= ~(std::uint64_t{1} << level);
+  quote_warns = false;
+  has_include = 0;
+  in_condition_header = false;
 }
 
 inline bool CompilerCommentReader::IsWordByte(unsigned char b) {
@@ -536,6 +542,12 @@ inline bool CompilerCommentReader::IsWordByte(unsigned char b) {
 
 template <typename Listener>
 void CompilerCommentReader::EndText(Listener& listener) {
+  if (bom_read < kBomDecided) {  // a text shorter than the mark, or a
+                                 // start of one: its bytes are characters
+    const std::uint8_t held = bom_read;
+    bom_read = kBomDecided;
+    for (std::uint8_t k = 0; k < held; ++k) Step(kUtf8Bom[k], k, listener);
+  }
   if (lexer == kSlash && slash_after_star) {
     listener.StarSlashInCode(comment_start);
   }

@@ -6,21 +6,17 @@
 
 bool CompilerCommentReader::GroupsAlike(
     const CompilerCommentReader& other) const {
-  return if_depth == other.if_depth && if_one_groups == other.if_one_groups &&
-         skip_level == other.skip_level &&
-         (!Skipping() || skip_to_endif == other.skip_to_endif);
+  return groups.Alike(other.groups);
 }
 
 bool CompilerCommentReader::LineAlike(
     const CompilerCommentReader& other) const {
-  if (line_start != other.line_start || directive != other.directive) {
+  if (line_start != other.line_start || directive != other.directive ||
+      quote_warns != other.quote_warns || has_include != other.has_include ||
+      in_condition_header != other.in_condition_header) {
     return false;
   }
-  return directive != kDirectiveName ||
-         (directive_name_size == other.directive_name_size &&
-          (directive_name_size > kMaxDirectiveName ||
-           std::memcmp(directive_name, other.directive_name,
-                       directive_name_size) == 0));
+  return directive != kDirectiveName || directive_name == other.directive_name;
 }
 
 bool CompilerCommentReader::LexesAlike(
@@ -31,7 +27,9 @@ bool CompilerCommentReader::LexesAlike(
       trail_may_follow != other.trail_may_follow ||
       backslash_held != other.backslash_held ||
       after_spliced_cr != other.after_spliced_cr ||
-      (directive == kHeaderName) != (other.directive == kHeaderName)) {
+      bom_read != other.bom_read ||
+      (directive == kHeaderName || in_condition_header) !=
+          (other.directive == kHeaderName || other.in_condition_header)) {
     return false;
   }
   switch (lexer) {
@@ -69,11 +67,14 @@ bool CompilerCommentReader::SeeLine(int c) {
     directive = kTokenLine;
     return true;
   }
+  if (in_condition_header) {
+    if (c != '>') return false;
+    in_condition_header = false;
+    return true;
+  }
   if (IsSpliceBlank(c) || c == '/') {
     // A '/' is told once it is known to begin no comment.
-    if (c != '/' && directive == kDirectiveName && directive_name_size != 0) {
-      EndDirectiveName();
-    }
+    if (c != '/' && directive != kNoDirective) DirectiveBlank();
     return true;
   }
   const bool first = line_start;
@@ -82,7 +83,36 @@ bool CompilerCommentReader::SeeLine(int c) {
     DirectiveCharacter(c);
   } else if (c == '#' && first) {
     directive = kDirectiveName;
-    directive_name_size = 0;
+    directive_name.Clear();
   }
   return true;
+}
+
+bool CompilerCommentReader::MayHoldHasInclude(const unsigned char* p,
+                                              const unsigned char* stop) {
+  constexpr std::ptrdiff_t kNear = 512;
+  const unsigned char* end = stop - p > kNear ? p + kNear : stop;
+  for (const unsigned char* q = p; q != end; ++q) {
+    switch (*q) {
+      case '\n':
+      case '\r':
+        return false;
+      case 'h':
+        if (end - q >= 11 && std::memcmp(q, "has_include", 11) == 0) {
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;  // no line end near: read it byte by byte
+}
+
+void CompilerCommentReader::DirectiveBlank() {
+  if (directive == kDirectiveName) {
+    if (directive_name.Begun()) EndDirectiveName();
+  } else if (ReadsCondition()) {
+    SeeHasInclude(kBlankInCondition);
+  }
 }

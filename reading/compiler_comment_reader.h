@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reading/conditional_groups.h"
 #include "reading/directive_names.h"
 #include "reading/raw_string_start.h"
 #include "reading/reading_events.h"
 #include "reading/reading_options.h"
+#include "reading/source_characters.h"
 #include "reading/vector_width.h"
 
 // Reads the block comments of a C text as GCC and MSVC do, chunk by chunk,
@@ -15,6 +17,7 @@
 // delimiter cut by a chunk boundary reads right.
 //
 // The reading, in order:
+// - A UTF-8 byte-order mark at the text's start is nothing.
 // - In Shift_JIS, a lead byte (0x81-0x9F, 0xE0-0xFC) followed by a trail
 //   byte (0x40-0x7E, 0x80-0xFC) is one character, never a backslash.
 // - Line ends are LF, CR LF and CR. A backslash directly followed by a line
@@ -44,15 +47,22 @@
 //   "*/" in code is a '*' and a '/', no closer of nothing. On an include,
 //   include_next or import line, a '<' that comes first after the name
 //   begins a header name, which runs to the next '>' or the line end and in
-//   which nothing is special. A directive ends at a line end in code: one
+//   which nothing is special; so does a '<' after "__has_include(" or
+//   "__has_include_next(" (blanks and comments between) on an #if or #elif
+//   line whose condition GCC reads. One that the line end cuts off is a
+//   fault (HeaderNameCutOff). A directive ends at a line end in code: one
 //   inside a block comment or a raw string does not end it.
-// - The conditional directives are followed, nesting counted: a group that
-//   GCC skips for certain, an "#if 0" or "#elif 0" group up to its #elif,
-//   #else or #endif, or whatever follows the #elif or #else of an "#if 1"
-//   up to its #endif, holds no closer of nothing either. "#if" counts as 0
-//   or 1, and "#elif" as 0, only where that digit alone is its condition;
-//   any other group, and any group nested more than 64 deep, is taken as
+// - The conditional directives are followed, nesting counted
+//   (ConditionalGroups): a group that GCC skips for certain, an "#if 0" or
+//   "#elif 0" group up to its #elif, #else or #endif, or whatever follows
+//   the #elif or #else of an "#if 1" or an "#elif 1" up to its #endif, holds
+//   no closer of nothing either. "#if" and "#elif" count as 0 or 1 only
+//   where that digit alone is the condition; any other group is taken as
 //   compiled.
+// - A quote cut off on a line of define, undef, pragma, error, warning,
+//   ident, sccs, assert, unassert, ifdef, ifndef, elifdef, elifndef, else or
+//   endif, or in a group skipped for certain, is one GCC only warns of
+//   (CutOffWarnsOnly).
 // Nothing else is special: no trigraphs, digraphs or macros.
 //
 // With CommentRule::kFirstCloser a comment ends at the first "*/" after its
@@ -140,11 +150,22 @@ class CompilerCommentReader {
   // In a group that the compiler skips for certain: in an "#if 0" group, or
   // after the "#elif" or "#else" of an "#if 1".
   bool InSkippedGroup() const { return Skipping(); }
-  // Every #elif, #else and #endif so far had its #if, and none is open:
-  // GCC rejects a text whose conditionals do not balance.
-  bool ConditionalsBalance() const {
-    return !unmatched_conditional && if_depth == 0;
+  // Every #elif, #else and #endif so far had its #if, none is open, and
+  // each was followed (ConditionalGroups::Balance): GCC rejects a text
+  // whose conditionals do not balance.
+  bool ConditionalsBalance() const { return groups.Balance(); }
+  // At LiteralCutOff: whether GCC only warns of that literal, a quote cut
+  // off on a directive's line that it reads as tokens, or in a group skipped
+  // for certain; the file compiles. A broken raw string never is.
+  bool CutOffWarnsOnly() const { return cut_off_warns_only; }
+  // With a literal open at the end of the text, before EndText(): the same
+  // for the end that cuts it off.
+  bool OpenLiteralWarnsOnly() const {
+    return !InRawString() && QuoteWarnsHere();
   }
+  // A header name that its line end cut off, which GCC rejects ("missing
+  // terminating > character"), came so far.
+  bool HeaderNameCutOff() const { return header_cut_off; }
   // Nesting only: the comments open inside each other.
   std::uint64_t Depth() const { return InBlockComment() ? depth : 0; }
 
@@ -152,9 +173,7 @@ class CompilerCommentReader {
 
   // What GCC lets stand between a backslash and a line end and still
   // splices: spaces, tabs, form feeds, vertical tabs and NUL bytes.
-  static bool IsSpliceBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
-  }
+  static bool IsSpliceBlank(int c) { return IsBlank(c); }
 
  private:
   // The walk over 64-byte blocks behind Read(), classified by Classes. It
@@ -218,12 +237,8 @@ class CompilerCommentReader {
     return c == 'e' || c == 'E' || c == 'p' || c == 'P';
   }
   static bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
-  static bool IsLead(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  }
-  static bool IsTrail(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-  }
+  static bool IsLead(unsigned char b) { return IsShiftJisLead(b); }
+  static bool IsTrail(unsigned char b) { return IsShiftJisTrail(b); }
 
   // A directive's line: how far its start has been read, and what the rest
   // of it means.
@@ -243,11 +258,18 @@ class CompilerCommentReader {
     // alone skips the group it begins, and nothing else counts.
     kElifCondition,
     kElifZero,
+    kElifOne,
     kElifOther,
   };
   static constexpr int kMaxDirectiveName = kLongestDirectiveName;
-  // Levels deeper than this are taken as compiled.
-  static constexpr std::uint64_t kTrackedLevels = 64;
+  // On a condition GCC reads: how much of "__has_include_next" the word now
+  // read spells (kHasIncludeName or all of it: a name that takes a header
+  // name), or where such a name stands.
+  static constexpr std::uint8_t kHasIncludeName = 13;  // "__has_include"
+  static constexpr std::uint8_t kHasIncludeNextName = 18;
+  static constexpr std::uint8_t kNoName = 19;       // a word of another name
+  static constexpr std::uint8_t kAwaitParen = 20;   // after such a name
+  static constexpr std::uint8_t kAwaitHeader = 21;  // after its '('
 
   // The directive's part of a character in code: a '/' only once it is
   // known to begin no comment. False for a character of a header name,
@@ -259,11 +281,17 @@ class CompilerCommentReader {
   void TakeDirective(DirectiveName name);
   // At a line end in code: a directive's line ends.
   void NewLine();
-  void OpenGroup(Directive condition);
-  void NextGroup();      // #elif, #else
-  void SkipElifGroup();  // at the end of an "#elif 0" line
-  void CloseGroup();
-  bool Skipping() const { return skip_level != 0; }
+  // A character of an #if or #elif condition that GCC reads, or a blank or
+  // comment there (kBlankInCondition).
+  void SeeHasInclude(int c);
+  static constexpr int kBlankInCondition = -1;
+  bool ReadsCondition() const {
+    return directive >= kIfCondition && directive <= kElifOther && !Skipping();
+  }
+  // A blank, or a comment, in code on a directive's line: it ends a name.
+  __attribute__((noinline)) void DirectiveBlank();
+  bool QuoteWarnsHere() const { return Skipping() || quote_warns; }
+  bool Skipping() const { return groups.Skipping(); }
   // The parts of LinesAlike().
   bool LineAlike(const CompilerCommentReader& other) const;
   bool GroupsAlike(const CompilerCommentReader& other) const;
@@ -272,16 +300,38 @@ class CompilerCommentReader {
     return Skipping() || directive == kTokenLine;
   }
   // The walk hands these parts of a directive to the lexer byte by byte.
-  bool DirectiveByteByByte() const {
-    return directive != kTokenLine && directive != kIfOther &&
-           directive != kElifOther;
+  // On a condition GCC reads, each byte only where the bytes [p, stop) up
+  // to its line end may hold a header name: "has_include", or no line end
+  // near; or where a name or a header name is part way. A splice stops the
+  // walk, which hands the next line back here, and the last word before it
+  // goes through the lexer: a name it cuts is part way.
+  bool DirectiveByteByByte(const unsigned char* p,
+                           const unsigned char* stop) const {
+    if (directive == kTokenLine) return false;
+    if (directive != kIfOther && directive != kElifOther) return true;
+    return in_condition_header ||
+           (has_include != 0 && has_include != kNoName) ||
+           MayHoldHasInclude(p, stop);
+  }
+  __attribute__((noinline)) static bool MayHoldHasInclude(
+      const unsigned char* p, const unsigned char* stop);
+  // On a condition GCC reads: the walk hands the rest of the line back to
+  // DirectiveByteByByte() after each comment or literal.
+  bool OnCondition() const {
+    return directive == kIfOther || directive == kElifOther;
   }
 
-  // A Shift_JIS pair, a backslash or a spliced CR is part way: the next
-  // byte may finish it.
+  // A Shift_JIS pair, a backslash, a spliced CR or, at the text's start, a
+  // UTF-8 byte-order mark is part way: the next byte may finish it.
   bool CharacterPending() const {
-    return trail_may_follow || backslash_held || after_spliced_cr;
+    return trail_may_follow || backslash_held || after_spliced_cr ||
+           bom_read < kBomDecided;
   }
+  // A byte of a UTF-8 byte-order mark at the text's start: held until the
+  // mark is whole, or given back where it is not one.
+  template <typename Listener>
+  bool StepBom(unsigned char b, std::uint64_t offset, Listener& listener);
+  static constexpr std::uint8_t kBomDecided = 3;
 
   // Characters first: a Shift_JIS pair is one character. A raw string reads
   // bytes as they stand, before any of that.
@@ -398,16 +448,19 @@ class CompilerCommentReader {
   // Since the last line end in code, only blanks and comments.
   bool line_start = true;
   Directive directive = kNoDirective;
-  std::uint8_t directive_name_size = 0;  // kMaxDirectiveName + 1: too long
-  char directive_name[kMaxDirectiveName] = {};
-  // The conditionals open; bit k of if_one_groups: level k is an "#if 1"
-  // still in its first group; skip_level: 0, or 1 + the level whose group
-  // is skipped, to its next #elif or #else unless skip_to_endif.
-  std::uint64_t if_depth = 0;
-  std::uint64_t if_one_groups = 0;
-  std::uint64_t skip_level = 0;
-  bool skip_to_endif = false;
-  bool unmatched_conditional = false;  // an #elif, #else or #endif had no #if
+  DirectiveSpelling directive_name;
+  // The line is one whose cut-off quote GCC only warns of.
+  bool quote_warns = false;
+  // On a condition: see kHasIncludeName; in a header name it takes.
+  std::uint8_t has_include = 0;
+  bool in_condition_header = false;
+  bool header_cut_off = false;
+  // Set for the LiteralCutOff being told.
+  bool cut_off_warns_only = false;
+  // The bytes of a UTF-8 byte-order mark read at the text's start, or
+  // kBomDecided.
+  std::uint8_t bom_read = 0;
+  ConditionalGroups groups;
 };
 
 // The walks themselves, and the lexer's rules behind them and behind

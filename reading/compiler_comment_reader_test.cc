@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/clean_reading.h"
 #include "reading/compiler_comment_blocks-inl.h"
 #include "tests/support/chunks.h"
 #include "tests/support/comment_closed_to.h"
@@ -246,6 +247,74 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
       {"a spliced name", "#\\\nif 0\n*/\n#endif", ""},
       {"an #endif with none open", "#endif\n#else\n*/", "3 "},
       {"a line ends at a cut-off literal", "#define Q '\n*/", "2 "},
+      {"the groups after an #elif 1",
+       "#ifdef X\n*/\n#elif 1\n*/\n#elif Y\n*/\n#else\n*/\n#endif\n*/",
+       "2 4 10 "},
+      {"an #elif 1 after an #if 0", "#if 0\n*/\n#elif 1\n*/\n#else\n*/\n#endif",
+       "4 "},
+      {"an #elif 1 and more", "#ifdef X\n#elif 1 + 0\n#else\n*/\n#endif", "4 "},
+      {"an #elif 1 in a skipped group",
+       "#if 0\n#ifdef X\n#elif 1\n#else\n#endif\n#else\n*/\n#endif", "7 "},
+      {"an #if 0 past 64 levels",
+       "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 0\n*/\n#elif "
+       "0\n*/\n#else\n*/"
+       "\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n",
+       "71 "},
+      {"an #else past 64 levels is taken as compiled",
+       "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#else\n*/"
+       "\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n",
+       "67 "},
+      {"header names of __has_include and __has_include_next",
+       "#if __has_include(<a*/b.h>)\n#elif __has_include_next ( /**/ <c*/d>)\n"
+       "#endif\n#if X && __has_include(<e*/f>) || "
+       "__has_include(<g*/h>)\n#endif",
+       ""},
+      {"no __has_include: in a word, without a parenthesis, another name",
+       "#if x__has_include(<a*/b.h>)\n#endif\n#if __has_include <a*/b>\n"
+       "#endif\n#if __has_includes(<a*/b>)\n#endif\n#define "
+       "__has_include(<a*/b>)"
+       "\n#if __has_include(x) < a*/b\n#endif",
+       "1 3 5 8 "},
+      {"__has_include cut by a splice, or after one, or after a comment",
+       "#if __has_\\\ninclude(<a*/b>)\n#endif\n#if X \\\n || "
+       "__has_include(<c*/d>)\n#endif\n#if X /* c\n */ || __has_include"
+       "(<e*/f>)\n#endif\n#if X /**/ || __has_include \\\n(<g*/h>)\n#endif",
+       ""},
+      {"no header name of __has_include in a skipped group",
+       "#if 0\n#if __has_include(<a/*b.h>)\n#endif\n#endif\n*/\n*/", ""},
+      {"a UTF-8 byte-order mark before a directive",
+       "\xEF\xBB\xBF#define E */\n*/", "2 "},
+      {"a byte-order mark cut short, or not at the start",
+       "\xEF\xBB#define E */\nx\n\xEF\xBB\xBF#define E */", "1 3 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,6 +354,113 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
         }
         chunked.EndText(got);
         ASSERT_EQ(got.lines, c.stray_lines) << "pieces of " << piece;
+      }
+    });
+  }
+}
+
+// Each literal cut off, as the line it is cut off at and whether GCC only
+// warns of it ('w') or rejects it ('f'); "end" for the end of the text.
+struct CutOffs : ReadingEvents {
+  explicit CutOffs(const std::string& text) : text(text) {}
+  void LiteralCutOff(std::uint64_t where) {
+    told += std::to_string(reading_model::LineOf(text, where)) +
+            (reader->CutOffWarnsOnly() ? "w " : "f ");
+  }
+  const std::string& text;
+  const CompilerCommentReader* reader = nullptr;
+  std::string told;
+};
+
+// A quote cut off where GCC only warns and compiles the file is told so;
+// a header name cut off is a fault. From the plain form, the walk over
+// chunks of every size with each vector width, the plain model and the
+// clean reading alike.
+TEST(CompilerCommentReaderTest, TellsWhichCutOffLiteralsGccOnlyWarnsOf) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string cut_offs;
+    bool header_cut_off;
+  } cases[] = {
+      {"a define line, then code", "#define Q don't\n'x\n", "1w 2f ", false},
+      {"each line GCC reads as tokens",
+       "#undef 'a\n#pragma \"b\n#error 'c\n#warning 'd\n#ident 'e\n#sccs 'f\n"
+       "#assert 'g\n#unassert 'h\n#ifdef 'i\n#ifndef 'j\n#elifdef 'k\n"
+       "#elifndef 'l\n#else 'm\n#endif 'n\n",
+       "1w 2w 3w 4w 5w 6w 7w 8w 9w 10w 11w 12w 13w 14w ", false},
+      {"lines GCC rejects it on",
+       "#include \"a\n#if 'b\n#elif 'c\n#line 'd\n# 'e\n#defined 'f\nx 'g\n"
+       "/**/ #define X\n'h\n",
+       "1f 2f 3f 4f 5f 6f 7f 9f ", false},
+      {"a define line carried on by a comment", "#define A /* x\n */ 'b\n",
+       "2w ", false},
+      {"skipped groups",
+       "#if 0\n'a\n#else\n'b\n#endif\n#if 1\n'c\n#elif 1\n\"d\n#endif\n",
+       "2w 4f 7f 9w ", false},
+      {"a broken raw string on a define line", "#define R R\"a b\"\n'c",
+       "1f endf ", false},
+      {"a quote on a define line at the end", "#define Q 'a", "endw ", false},
+      {"a quote in code at the end", "#if 0\n#endif\n'a", "endf ", false},
+      {"a raw string in a skipped group at the end", "#if 0\nR\"x(", "endf ",
+       false},
+      {"an include's header name cut off", "#include <a\nint x;", "", true},
+      {"a header name of __has_include cut off", "#if __has_include(<a\n#endif",
+       "", true},
+      {"header names cut off in a skipped group",
+       "#if 0\n#include <a\n#if __has_include(<b\n#endif\n#endif", "", false},
+      {"header names that close",
+       "#include <a> 'b\n#if __has_include(<c>)\n#endif", "1f ", false},
+  };
+  auto ends = [](const CompilerCommentReader& reader, const std::string& told) {
+    if (!reader.InLiteral()) return told;
+    return told + (reader.OpenLiteralWarnsOnly() ? "endw " : "endf ");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompilerCommentReader plain(kUtf8);
+    CutOffs expected(c.text);
+    expected.reader = &plain;
+    plain.ReadByteByByte(c.text.data(), c.text.data() + c.text.size(), 0,
+                         expected);
+    EXPECT_EQ(ends(plain, expected.told), c.cut_offs);
+    plain.EndText(expected);
+    EXPECT_EQ(plain.HeaderNameCutOff(), c.header_cut_off);
+
+    const reading_model::Reading model =
+        reading_model::Read(c.text, kUtf8, false);
+    std::string modelled;
+    for (const reading_model::Literal& literal : model.literals) {
+      if (!literal.cut_off) continue;
+      modelled +=
+          literal.end == c.text.size()
+              ? std::string("end")
+              : std::to_string(reading_model::LineOf(c.text, literal.end));
+      modelled += literal.warned ? "w " : "f ";
+    }
+    EXPECT_EQ(modelled, c.cut_offs);
+    CleanReading clean;
+    clean.Feed(c.text.data(), c.text.data() + c.text.size());
+    const bool fault =
+        c.header_cut_off || c.cut_offs.find('f') != std::string::npos;
+    EXPECT_EQ(clean.Finish().literal_cut_off, fault);
+    EXPECT_EQ(model.literal_cut_off, fault);
+
+    WithEachVectorWidth([&] {
+      for (std::size_t piece = 1; piece <= c.text.size(); ++piece) {
+        CompilerCommentReader chunked(kUtf8);
+        CutOffs got(c.text);
+        got.reader = &chunked;
+        for (std::size_t at = 0; at < c.text.size(); at += piece) {
+          const ExactChunk chunk(
+              c.text.data() + at,
+              c.text.data() + std::min(at + piece, c.text.size()));
+          chunked.Read(chunk.begin(), chunk.end(), at, got);
+        }
+        ASSERT_EQ(ends(chunked, got.told), c.cut_offs) << "pieces of " << piece;
+        chunked.EndText(got);
+        ASSERT_EQ(chunked.HeaderNameCutOff(), c.header_cut_off)
+            << "pieces of " << piece;
       }
     });
   }
@@ -441,7 +617,8 @@ TEST(CompilerCommentReaderTest, TellsEveryEventAsByteByByteOnRandomTexts) {
       // Directives, and what they change.
       "\n#define ", "\n#if 0\n", "\n#if 1\n", "\n#else\n", "\n#endif\n",
       "\n#elif 0\n", "\n#elif x\n", "# ", "\n#include <", ">",
-      "\n # ifdef A /* c */", "\n#elifdef x\n"};
+      "\n # ifdef A /* c */", "\n#elifdef x\n", "\n#elif 1\n",
+      "\n#if __has_include(", "__has_include_next /**/ (", "<", "\xEF\xBB\xBF"};
   WithEachVectorWidth([&] {
     std::mt19937 random(20261224);
     int closed = 0, blanks = 0;

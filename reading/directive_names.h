@@ -143,4 +143,49 @@ inline DirectiveName DirectiveNameOf(const char* name, std::size_t size) {
   return DirectiveName::kOther;
 }
 
+// A directive's name as it is spelled after the '#' (and blanks and
+// comments), one identifier character at a time: what DirectiveNameOf
+// makes of it once a character that continues no identifier ends it.
+class DirectiveSpelling {
+ public:
+  void Clear() { size = 0; }
+  // An ASCII letter, digit or '_' of the name; anything else that continues
+  // an identifier ('$', a character from 0x80 up: pass 0) spells none of
+  // ours.
+  void Add(char c) {
+    if (c != 0 && size < kLongestDirectiveName) {
+      name[size++] = c;
+    } else {
+      size = kLongestDirectiveName + 1;
+    }
+  }
+  // The name whole: at most kLongestDirectiveName such characters.
+  void Take(const unsigned char* word, std::size_t n) {
+    std::memcpy(name, word, n);
+    size = static_cast<std::uint8_t>(n);
+  }
+  bool Begun() const { return size != 0; }
+  DirectiveName Name() const {
+    return size > kLongestDirectiveName ? DirectiveName::kOther
+                                        : DirectiveNameOf(name, size);
+  }
+  bool operator==(const DirectiveSpelling& other) const {
+    return size == other.size && (size > kLongestDirectiveName ||
+                                  std::memcmp(name, other.name, size) == 0);
+  }
+
+ private:
+  std::uint8_t size = 0;  // kLongestDirectiveName + 1: none of ours
+  char name[kLongestDirectiveName] = {};
+};
+
+// Whether GCC only warns of a quote that its line end cuts off on a line of
+// this directive: it takes the words of these lines as tokens, or warns
+// only of extra tokens after what it needs, and the file compiles.
+inline bool CutOffQuoteWarnsOn(DirectiveName name) {
+  return name == DirectiveName::kTokens || name == DirectiveName::kIfdef ||
+         name == DirectiveName::kElifdef || name == DirectiveName::kElse ||
+         name == DirectiveName::kEndif;
+}
+
 #endif  // UNNEST_READING_DIRECTIVE_NAMES_H_

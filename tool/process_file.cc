@@ -7,6 +7,7 @@
 #include "check/clean_reading.h"
 #include "check/filter_rewrite_check.h"
 #include "check/nesting_rewrite_check.h"
+#include "check/splice_sign.h"
 #include "filter/comment_nesting_filter.h"
 #include "reading/line_counter.h"
 #include "reading/nesting_reading.h"
@@ -48,8 +49,9 @@ bool FeedWholeFile(FileText& text, Reading& reading,
 struct FirstChange {
   bool found = false;
   // Where none is found: whether the filter met a "*/" outside every
-  // comment or left one open, the sign that the comments may break the
-  // build all the same.
+  // comment or left one open, or a splice follows a '*' or a '/'
+  // (SpliceSign), the sign that the comments may break the build all the
+  // same.
   bool broken_sign = false;
   // When the change lies in the file's first chunk, or that chunk is the
   // whole file, it is left in the buffer: its size, and whether it is the
@@ -62,16 +64,19 @@ struct FirstChange {
 // reads only up to the first change, at the speed of the filter alone.
 bool FindChange(FileText& text, FirstChange* first) {
   CommentNestingFilter filter("/*", "*/");
+  SpliceSign splices;
   bool first_chunk = true;
   return ReadChunks(text, false, [&](char* chunk, std::size_t n) {
     first->found = !filter.TranslateRange(
         chunk, chunk + n, [](const char*, char) { return false; });
+    if (!first->found) splices.Feed(chunk, chunk + n);
     if (first_chunk && (first->found || text.AtEnd())) {
       first->held = n;
       first->held_whole_file = text.AtEnd();
     }
     first_chunk = false;
-    first->broken_sign = filter.MetCloserOutside() || filter.Depth() != 0;
+    first->broken_sign =
+        filter.MetCloserOutside() || filter.Depth() != 0 || splices.Seen();
     return !first->found;
   });
 }

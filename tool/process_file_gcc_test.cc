@@ -259,10 +259,61 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "/*\nputs(\"*/\");\n/* a note */\n*/\n", kDiffer, "", 4},
       {"a comment left open with no nest", "int a;\n/* never closed\nint b;\n",
        kNeverCloses, "", 2},
+      {"a closer made by a splice with no nest",
+       "/* old:\nx = y *\\\n/ z;\n*/\nint w;\n", kDiffer, "", 4},
       {"a closer in an #if 0 group with no nest", "#if 0\n*/\n#endif\nint a;\n",
        kLeft, "", 0},
       {"an apostrophe in an #if 0 group with no nest",
        "#if 0\ndon't */\n#endif\nint a;\n", kLeft, "", 0},
+      // What GCC only warns of, or skips for certain, breaks nothing: such a
+      // file compiles and is left as it is, with no line.
+      {"a quote cut off in an #if 0 group after a stray opener",
+       "/* a /* b */\n#if 0\nit's */ x\n#endif\n", kLeft, "", 0},
+      {"a glob above a quote cut off in an #if 0 group",
+       "/* see src/*.c */\n#if 0\ndon't\n#endif\nint w;\n", kLeft, "", 0},
+      {"a quote cut off on a define line after a stray opener",
+       "/* see /* below */\n#define Q don't */\nint live;\n", kLeft, "", 0},
+      {"quotes cut off on the lines GCC reads as tokens",
+       "/* a /* b */\n#define A 'a\n#undef B \"b\n#pragma c 'c\n#ident \"i\" 'd"
+       "\n#ifdef E 'e\n#elifdef F 'f\n#else 'g\n#endif 'h\n#ifndef G 'i\n"
+       "#elifndef H 'j\n#endif 'k\n#assert x(y) 'l\n#unassert x(y) 'm\n"
+       "#warning don't\nint w;\n",
+       kLeft, "", 0},
+      {"the #else after an #elif 1",
+       "#if 0\n#elif 1\n/* see /* below */\nint a;\n#else\n*/\n#endif\n", kLeft,
+       "", 0},
+      {"a header name of __has_include after a glob",
+       "#ifdef X\n/* see src/*.c */\n#endif\n#if __has_include(<a*/b.h>)\n"
+       "int x;\n#endif\n",
+       kLeft, "", 0},
+      {"a header name of __has_include_next, spaced and commented",
+       "/* see src/*.c */\n#if defined X || __has_include_next /* c */ ( "
+       "<a*/b.h> )"
+       "\nint x;\n#endif\n",
+       kLeft, "", 0},
+      {"a define after a UTF-8 byte-order mark",
+       "\xEF\xBB\xBF#define END */\nint x;\n", kLeft, "", 0},
+      {"an include after a UTF-8 byte-order mark",
+       "\xEF\xBB\xBF#include <*/x.h>\nint x;\n", kLeft, "", 0},
+      {"an #if 0 holding a nest, 66 conditionals deep",
+       "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
+       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n"
+       "#if 0\n/* a /* b */ */\n#endif\n"
+       "#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
+       "endif\n",
+       kLeft, "", 0},
       // A closer that the disabled code held as text before the stray
       // opener. Comments before a changed comment are not read as code: the
       // string cut off stays cut off (line 2); the comment the rewrite

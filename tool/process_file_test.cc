@@ -340,13 +340,30 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
 // Directives: "*/" as a define's tokens, header names, skipped groups,
 // around nests and stray openers.
 TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFilesWithDirectives) {
-  static const char* const kPieces[] = {
-      "/*",          "*/",           "*/",         "/* a /* b */ c */",
-      "/* see /* ",  "\n",           " ",          "x",
-      "'",           "\"",           "//",         "\n#define E ",
-      "\n#if 0\n",   "\n#if 1\n",    "\n#else\n",  "\n#elif 0\n",
-      "\n#endif\n",  "\n#ifdef A\n", "#include <", ">",
-      "\n# /* c */ "};
+  static const char* const kPieces[] = {"/*",
+                                        "*/",
+                                        "*/",
+                                        "/* a /* b */ c */",
+                                        "/* see /* ",
+                                        "\n",
+                                        " ",
+                                        "x",
+                                        "'",
+                                        "\"",
+                                        "//",
+                                        "\n#define E ",
+                                        "\n#if 0\n",
+                                        "\n#if 1\n",
+                                        "\n#else\n",
+                                        "\n#elif 0\n",
+                                        "\n#endif\n",
+                                        "\n#ifdef A\n",
+                                        "#include <",
+                                        ">",
+                                        "\n# /* c */ ",
+                                        "\n#elif 1\n",
+                                        "\n#if __has_include(<",
+                                        "\xEF\xBB\xBF"};
   DecideAsThePlainForm(kPieces, std::mt19937(1225), dir.PathOf("random.c"),
                        100);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reading/source_characters.h"
 #include "reading/utf16_units.h"
 #include "tests/support/check_model.h"
 #include "tests/support/reading_model.h"
@@ -58,6 +59,25 @@ inline bool ByteRuleSign(const std::string& text) {
   return filter.Depth() != 0;
 }
 
+// A backslash right after a '*' or '/', then blanks or none, a line end,
+// and a '/' (or a '*' after a '/', or another backslash): a splice that
+// makes a delimiter the byte rule does not see.
+inline bool SpliceSign(const std::string& text) {
+  for (std::size_t k = 1; k < text.size(); ++k) {
+    const char before = text[k - 1];
+    if (text[k] != '\\' || (before != '*' && before != '/')) continue;
+    std::size_t e = k + 1;
+    while (e < text.size() && IsBlank(static_cast<unsigned char>(text[e]))) ++e;
+    if (e == text.size() || (text[e] != '\n' && text[e] != '\r')) continue;
+    e += text.compare(e, 2, "\r\n") == 0 ? 2 : 1;
+    if (e < text.size() && (text[e] == '\\' || text[e] == '/' ||
+                            (before == '/' && text[e] == '*'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 inline Decision Refuse(Decision d, const std::string& text, CheckResult refusal,
                        Decision::Step step = Decision::kRefused) {
   d.action = Decision::kRefuse;
@@ -76,7 +96,7 @@ inline Decision Decide(const std::string& text) {
   if (filtered == text) {
     // Nothing nests; with the sign, a compiler's reading tells whether the
     // comments break the build all the same.
-    if (!ByteRuleSign(text)) return d;
+    if (!ByteRuleSign(text) && !SpliceSign(text)) return d;
     const reading_model::Reading as_it_stands =
         reading_model::Read(text, encoding, false);
     if (!as_it_stands.stray_closers.empty()) {

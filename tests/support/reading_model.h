@@ -16,6 +16,7 @@
 
 #include "filter/comment_nesting_filter.h"
 #include "reading/compiler_comment_reader.h"
+#include "reading/source_characters.h"
 #include "reading/utf8_validator.h"
 
 namespace reading_model {
@@ -43,22 +44,21 @@ struct Character {
 
 inline std::vector<Character> Characters(const std::string& text,
                                          SourceEncoding encoding) {
-  auto lead = [](unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  };
-  auto trail = [](unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-  };
   std::vector<Character> joined;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // A UTF-8 byte-order mark at the start is nothing.
+  const std::size_t first =
+      text.compare(0, 3, reinterpret_cast<const char*>(kUtf8Bom), 3) == 0 ? 3
+                                                                          : 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       joined.push_back({b, i});
       continue;
     }
     joined.push_back({kWide, i});
-    if (encoding == SourceEncoding::kShiftJis && lead(b) &&
-        i + 1 < text.size() && trail(static_cast<unsigned char>(text[i + 1]))) {
+    if (encoding == SourceEncoding::kShiftJis && IsShiftJisLead(b) &&
+        i + 1 < text.size() &&
+        IsShiftJisTrail(static_cast<unsigned char>(text[i + 1]))) {
       ++i;
     }
   }
@@ -92,6 +92,9 @@ struct Literal {
   bool skipped = false;
   bool raw = false;
   bool broken = false;  // a raw string whose delimiter broke
+  // Cut off where GCC only warns: on a line of the directives whose quotes
+  // it only warns of, or in a group it skips for certain.
+  bool warned = false;
 
   bool Holds(std::uint64_t offset) const {
     return quote < offset && offset < end;
@@ -102,6 +105,8 @@ struct Reading {
   std::vector<Comment> comments;        // block comments, in order
   std::vector<std::uint64_t> replaced;  // nesting only: bytes to a space
   bool star_slash_in_code = false;
+  // A literal cut off that GCC rejects (not one it only warns of), or a
+  // header name cut off.
   bool literal_cut_off = false;
   bool comment_open_at_end = false;
   // An #elif, #else or #endif without its #if, or an #if open at the end.
@@ -213,9 +218,7 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
   // Directives. A '#' that is a line's first token begins one: its name
   // and what it asks for are looked up ahead, the rest of the line is read
   // as ever. Comments are blanks; the line ends at a line end in code.
-  auto blank = [](int c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\0';
-  };
+  auto blank = [](int c) { return IsBlank(c); };
   // The index after the block comment whose opener is at k, or n.
   auto comment_end = [&](std::size_t k) {
     if (nesting) {
@@ -238,32 +241,38 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       k = comment_end(k);
     }
   };
-  bool line_start = true;   // only blanks and comments so far on the line
-  bool token_line = false;  // "*/" is a '*' and a '/' up to the line end
+  bool line_start = true;       // only blanks and comments so far on the line
+  bool token_line = false;      // "*/" is a '*' and a '/' up to the line end
+  bool quote_warns = false;     // a quote cut off on the line only warns
+  bool condition_line = false;  // an #if or #elif line whose condition counts
   std::size_t header = n, header_end = n;  // a header name, <...>
   // The conditionals open, innermost last: 0 for "#if 0", 1 for "#if 1",
   // 2 for any other; whether an #elif or #else of it has come; whether the
-  // group now read is an "#elif 0" one. Past 64 levels every one is taken
-  // as compiled.
+  // group now read is an "#elif 0" or "#elif 1" one; whether one compiled
+  // for certain came before it. Past 64 levels an "#if 1" or "#elif 1" is
+  // not told, and an #elif or #else there (outside skipped groups) cannot
+  // be followed: taken as conditionals out of balance.
   struct Group {
     int condition;
     bool later;
     bool elif_zero;
+    bool elif_one;
+    bool past_certain;
   };
   std::vector<Group> groups;
   int if_line = -1;    // on an "#if" line: the condition that opens its group
   int elif_line = -1;  // on an "#elif" line: its condition, the same way
   auto skipped = [&] {
     for (const Group& g : groups) {
-      if ((g.condition == 0 && !g.later) || (g.condition == 1 && g.later) ||
-          g.elif_zero) {
+      if ((g.condition == 0 && !g.later) || g.past_certain || g.elif_zero) {
         return true;
       }
     }
     return false;
   };
   auto open_group = [&](int condition) {
-    groups.push_back({groups.size() < 64 ? condition : 2, false, false});
+    groups.push_back({condition == 1 && groups.size() >= 64 ? 2 : condition,
+                      false, false, false, false});
   };
   auto directive = [&](std::size_t hash) {
     std::size_t k = past_blanks(hash + 1);
@@ -274,7 +283,11 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
     for (const char* tokens :
          {"define", "undef", "pragma", "error", "warning", "ident", "sccs",
           "assert", "unassert", "ifdef", "ifndef", "elifdef", "elifndef",
-          "else", "endif", "include", "include_next", "import"}) {
+          "else", "endif"}) {
+      token_line = token_line || name == tokens;
+      quote_warns = quote_warns || name == tokens;
+    }
+    for (const char* tokens : {"include", "include_next", "import"}) {
       token_line = token_line || name == tokens;
     }
     if (name == "ifdef" || name == "ifndef") open_group(2);
@@ -286,8 +299,12 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
     if ((name == "elif" || name == "elifdef" || name == "elifndef" ||
          name == "else") &&
         !groups.empty()) {
-      groups.back().later = true;
-      groups.back().elif_zero = false;
+      if (groups.size() > 64 && !skipped()) r.conditionals_unbalanced = true;
+      Group& g = groups.back();
+      if ((g.condition == 1 && !g.later) || g.elif_one) g.past_certain = true;
+      g.later = true;
+      g.elif_zero = false;
+      g.elif_one = false;
     }
     if (name == "endif" && !groups.empty()) groups.pop_back();
     if (name == "include" || name == "include_next" || name == "import") {
@@ -302,9 +319,14 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
         const std::uint64_t end =
             header_end < n ? s[header_end].where : text.size();
         r.header_names.push_back({s[k].where, end, at(header_end) != '>'});
-        if (at(header_end) == '>') ++header_end;
+        if (at(header_end) == '>') {
+          ++header_end;
+        } else if (!skipped()) {
+          r.literal_cut_off = true;  // GCC rejects it
+        }
       }
     }
+    condition_line = (name == "if" || name == "elif") && !skipped();
     if (name == "if" || name == "elif") {
       k = past_blanks(k);
       int condition = 2;
@@ -390,10 +412,11 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       r.literals.back().skipped = skipped();
     } else if (c == '"' || c == '\'') {
       Literal literal = {s[i].where, text.size(), true, skipped()};
+      literal.warned = quote_warns || literal.skipped;
       ++i;
       for (;;) {
         if (i == n || line_end(s[i].c)) {
-          r.literal_cut_off = true;
+          if (!literal.warned) r.literal_cut_off = true;
           if (i < n) literal.end = s[i].where;
           r.cut_offs.push_back(literal.end);
           break;
@@ -431,19 +454,44 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       }
     } else if (word(c)) {
       identifier_start = i;
-      while (i < n && word(s[i].c)) ++i;  // an identifier, whole
+      std::string name;
+      while (i < n && word(s[i].c)) {  // an identifier, whole
+        name += static_cast<char>(s[i].c == kWide ? '?' : s[i].c);
+        ++i;
+      }
       identifier_end = i;
+      if (condition_line &&
+          (name == "__has_include" || name == "__has_include_next")) {
+        std::size_t k = past_blanks(i);
+        if (at(k) == '(') k = past_blanks(k + 1);
+        if (at(past_blanks(i)) == '(' && at(k) == '<') {
+          std::size_t e = k + 1;
+          while (e < n && !line_end(s[e].c) && s[e].c != '>') ++e;
+          header = k;
+          header_end = e;
+          const std::uint64_t end = e < n ? s[e].where : text.size();
+          r.header_names.push_back({s[k].where, end, at(e) != '>'});
+          if (at(e) == '>') {
+            ++header_end;
+          } else {
+            r.literal_cut_off = true;  // GCC rejects it
+          }
+        }
+      }
     } else {
       // A '*' before a comment is a '*': only a '/' that begins no comment
       // makes a closer of it.
       if (line_end(c)) {
         if (if_line >= 0) open_group(if_line);
-        if (elif_line == 0 && !groups.empty() && groups.size() <= 64) {
-          groups.back().elif_zero = true;
+        if (elif_line == 0 && !groups.empty()) groups.back().elif_zero = true;
+        if (elif_line == 1 && !groups.empty() && groups.size() <= 64) {
+          groups.back().elif_one = true;
         }
         if_line = -1;
         elif_line = -1;
         token_line = false;
+        quote_warns = false;
+        condition_line = false;
         line_start = true;
       }
       if (c == '*' && at(i + 1) == '/' && at(i + 2) != '*' &&
