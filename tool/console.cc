@@ -1,6 +1,7 @@
 #include "tool/console.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -69,8 +70,20 @@ void Expand(const char* text, std::uint64_t number, const char* path,
 
 }  // namespace
 
+// A line that cannot have its memory (on Windows a path's conversion, or
+// the UTF-16 console's whole line) is lost rather than thrown: a line is
+// printed while a file is written, with interrupts held, and the file must
+// still be closed.
 void Console::Print(Message message, std::uint64_t number, const char* path,
                     const LineSpans* lines) {
+  try {
+    PrintOrThrow(message, number, path, lines);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void Console::PrintOrThrow(Message message, std::uint64_t number,
+                           const char* path, const LineSpans* lines) {
   const MessageText& text = TextOf(message);
   const MessageText& join = TextOf(Message::kLineJoin);
   switch (encoding) {

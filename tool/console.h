@@ -77,6 +77,8 @@ class Console {
  private:
   void Print(Message message, std::uint64_t number, const char* path,
              const LineSpans* lines = nullptr);
+  void PrintOrThrow(Message message, std::uint64_t number, const char* path,
+                    const LineSpans* lines);
   // The line is printed whatever memory is left; only the summary may then
   // miss it.
   void PrintFileLine(Message message, std::uint64_t number, const char* path) {

@@ -1,5 +1,3 @@
-#include "tool/platform-posix.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -11,9 +9,15 @@
 
 #include <clocale>
 #include <cstring>
+#include <shared_mutex>
 
 #include "tool/platform.h"
 #include "tool/system-posix.h"
+
+std::shared_mutex& WritesGate() {
+  static std::shared_mutex gate;
+  return gate;
+}
 
 namespace {
 

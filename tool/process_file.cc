@@ -443,6 +443,36 @@ bool ReadPastItsSize(const FileText& text, const FileStamp& stamp) {
   return text.Furthest() > stamp.size;
 }
 
+// Decides the file on what text reads. False where that ends the file's
+// processing, with *ended its result: nothing to write, or more bytes read
+// than the file's size (a pseudo-file), which is left alone.
+bool DecideOrEnd(std::FILE* file, FileText& text, const FileStamp& stamp,
+                 const char* path, Console& console, const StreamOps& ops,
+                 Decision* decision, FileResult* ended) {
+  *decision = Decision();
+  const bool decided = Decide(text, decision);
+  if (ReadPastItsSize(text, stamp)) {
+    ops.close(file);
+    console.OpenFailed(path);
+    *ended = FileResult::kNotOpened;
+    return false;
+  }
+  if (!decided || !Writes(*decision)) {
+    *ended = EndUnwritten(file, text, decided, *decision, path, console, ops);
+    return false;
+  }
+  return true;
+}
+
+// Interrupts wait from the first byte written to the close, and are let go
+// however the writes end.
+struct InterruptsHeld {
+  InterruptsHeld() { HoldInterrupts(); }
+  ~InterruptsHeld() { ReleaseInterrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 }  // namespace
 
 FileResult ProcessFile(const char* open_path, const char* path,
@@ -465,16 +495,12 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // to the readings' blocks.
   alignas(64) static char buffer[FileText::kChunkSize];
   Decision decision;
+  FileResult ended;
   {
     FileText text(file, ops, buffer);
-    const bool decided = Decide(text, &decision);
-    if (ReadPastItsSize(text, as_read)) {
-      ops.close(file);
-      console.OpenFailed(path);
-      return FileResult::kNotOpened;
-    }
-    if (!decided || !Writes(decision)) {
-      return EndUnwritten(file, text, decided, decision, path, console, ops);
+    if (!DecideOrEnd(file, text, as_read, path, console, ops, &decision,
+                     &ended)) {
+      return ended;
     }
   }
   if (ops.close(file) != 0) {
@@ -492,17 +518,9 @@ FileResult ProcessFile(const char* open_path, const char* path,
   }
   std::setvbuf(file, nullptr, _IONBF, 0);
   FileText text(file, ops, buffer);
-  if (as_opened != as_read) {
-    decision = Decision();
-    const bool decided = Decide(text, &decision);
-    if (ReadPastItsSize(text, as_opened)) {
-      ops.close(file);
-      console.OpenFailed(path);
-      return FileResult::kNotOpened;
-    }
-    if (!decided || !Writes(decision)) {
-      return EndUnwritten(file, text, decided, decision, path, console, ops);
-    }
+  if (as_opened != as_read && !DecideOrEnd(file, text, as_opened, path, console,
+                                           ops, &decision, &ended)) {
+    return ended;
   }
 
   // A write at or past the file-size limit would fail part way: such a
@@ -517,7 +535,7 @@ FileResult ProcessFile(const char* open_path, const char* path,
   // each chunk's bytes before they are narrowed, to hash them as decided.
   alignas(64) static char chunk_bytes[FileText::kChunkSize];
   text.KeepBytes(chunk_bytes);
-  HoldInterrupts();
+  const InterruptsHeld held;
   const bool watched = ops.hold_off_writers(file);
   bool wrote_any = false;
   MendedLines mended_lines(mended);
@@ -531,6 +549,5 @@ FileResult ProcessFile(const char* open_path, const char* path,
                                          : FileResult::kDone,
                              ops.close(file) == 0, path, console);
   console.Flush();
-  ReleaseInterrupts();
   return result;
 }

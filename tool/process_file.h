@@ -23,8 +23,8 @@
 //   closer of nothing or a cut-off literal, and the result reads clean, with
 //   no backslash that compilers read apart (FilterRewriteCheck);
 // - else the nesting reading's rewrite, checked the same way
-// (NestingRewriteCheck);
-//   a file in which it changes nothing is left alone;
+//   (NestingRewriteCheck); a file in which it changes nothing gets the line
+//   of what breaks it, as one with nothing to rewrite does;
 // - else nothing is written, and the refusal line names the line where the
 //   check fails, or, for a comment that never closes, the line of its
 //   innermost opener still open.

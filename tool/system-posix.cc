@@ -1,5 +1,4 @@
-// The write path's system calls on a POSIX system that is not Linux: only
-// what POSIX offers.
+// What a POSIX system that is not Linux offers: only what POSIX does.
 #include "tool/system-posix.h"
 
 #include <errno.h>
@@ -19,11 +18,6 @@ void RestoreSignalMask(const sigset_t& mask) {
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
-std::shared_mutex& WritesGate() {
-  static std::shared_mutex gate;
-  return gate;
-}
-
 // POSIX has no leases.
 bool TakeWriteLease(int) { return false; }
 bool WriteLeaseBroken(int) { return false; }
@@ -41,3 +35,7 @@ bool DrawRandomBytes(void* bytes, std::size_t size) {
   close(fd);
   return done == size;
 }
+
+// Plain POSIX tells no file system's kind; a pseudo-file that reports a size
+// of 0 is still turned away by its reading (process_file.cc).
+bool OnPseudoFileSystem(int, dev_t) { return false; }

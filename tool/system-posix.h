@@ -2,11 +2,13 @@
 #define UNNEST_TOOL_SYSTEM_POSIX_H_
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <shared_mutex>
 
-// What the POSIX write path needs that Linux does differently from other
-// POSIX systems: system-linux.cc, system-posix.cc.
+// What the POSIX platform layer (platform-posix.cc) takes from the part
+// that differs between systems: Linux's own (system-linux.cc) or plain
+// POSIX (system-posix.cc).
 
 // Blocks every signal that can be blocked in the calling thread, and puts
 // the mask it had into *before (unless null). On Linux also the two that
@@ -23,6 +25,7 @@ void RestoreSignalMask(const sigset_t& mask);
 // cancellation signal in every thread it starts, so that in its first
 // moments a new thread would take, and die of, a signal that the writing
 // thread holds off.
+// (platform-posix.cc)
 std::shared_mutex& WritesGate();
 
 // Where the system allows (Linux, the file's owner, a local file system):
@@ -35,5 +38,11 @@ bool TakeWriteLease(int fd);
 // Whether another program has since asked to open the file for writing or
 // to truncate it, or the lease is gone.
 bool WriteLeaseBroken(int fd);
+
+// Whether the open file fd, of the given device, lies on a file system
+// whose files are made as they are read and whose writes set something
+// else than bytes (on Linux /proc, /sys, debugfs, cgroups and the like).
+// One thread at a time.
+bool OnPseudoFileSystem(int fd, dev_t device);
 
 #endif  // UNNEST_TOOL_SYSTEM_POSIX_H_
