@@ -633,6 +633,30 @@ std::uint64_t ReadStep(const std::vector<unsigned char>& steps,
   }
 }
 
+}  // namespace
+
+std::uint64_t CommentComparison::OpenPairings::NextStep(const Run& run,
+                                                        std::size_t* byte) {
+  return run.steps.empty() ? run.stride : ReadStep(run.steps, byte);
+}
+
+// Where the steps differ, each step stands written out.
+void CommentComparison::OpenPairings::AddStep(Run* run, std::uint64_t step) {
+  if (run->count == 1) {
+    run->stride = step;
+    return;
+  }
+  if (run->steps.empty()) {
+    if (step == run->stride) return;
+    for (std::size_t i = 1; i < run->count; ++i) {
+      AppendStep(&run->steps, run->stride);
+    }
+  }
+  AppendStep(&run->steps, step);
+}
+
+namespace {
+
 // Where the last step begins.
 std::size_t LastStepAt(const std::vector<unsigned char>& steps) {
   std::size_t at = steps.size() - 1;
@@ -666,7 +690,7 @@ std::uint64_t CommentComparison::OpenPairings::StarOf(std::size_t index) const {
   if (at + 1 == run.count) return run.last_star;
   std::uint64_t star = run.first.star;
   std::size_t byte = 0;
-  for (std::size_t i = 0; i < at; ++i) star += ReadStep(run.steps, &byte);
+  for (std::size_t i = 0; i < at; ++i) star += NextStep(run, &byte);
   return star;
 }
 
@@ -680,7 +704,7 @@ std::size_t CommentComparison::OpenPairings::LowerBound(
   std::uint64_t at = run->first.star;
   std::size_t byte = 0;
   while (at < star) {
-    at += ReadStep(run->steps, &byte);
+    at += NextStep(*run, &byte);
     ++index;
   }
   return std::max(index, from);
@@ -691,13 +715,13 @@ void CommentComparison::OpenPairings::Push(const Pairing& pairing) {
       Joins(runs[runs.size() - 2], runs.back().first, pairing)) {
     Run& below = runs[runs.size() - 2];
     const std::uint64_t star = runs.back().first.star;
-    AppendStep(&below.steps, star - below.last_star);
+    AddStep(&below, star - below.last_star);
     ++below.count;
     below.last_star = star;
     below.waits_in = pairing.star;
     runs.pop_back();
   }
-  runs.push_back({size_, 1, pairing, pairing.star, 0, {}});
+  runs.push_back({size_, 1, pairing, pairing.star, 0, 0, {}});
   ++size_;
 }
 
@@ -735,12 +759,16 @@ void CommentComparison::OpenPairings::Split(std::size_t r, std::size_t at) {
   Run& run = runs[r];
   const std::size_t count = run.count;
   if (at + 1 == count) {  // the last one, as a nest closes: no walk
-    const std::size_t last = LastStepAt(run.steps);
+    const std::size_t last = run.steps.empty() ? 0 : LastStepAt(run.steps);
     std::size_t byte = last;
-    const std::uint64_t step = ReadStep(run.steps, &byte);
-    Run whole = {
-        run.begin + at, 1, Member(run, at, run.last_star, run.waits_in),
-        run.last_star,  0, {}};
+    const std::uint64_t step = NextStep(run, &byte);
+    Run whole = {run.begin + at,
+                 1,
+                 Member(run, at, run.last_star, run.waits_in),
+                 run.last_star,
+                 0,
+                 0,
+                 {}};
     run.steps.resize(last);
     run.count = at;
     run.waits_in = run.last_star;
@@ -754,20 +782,20 @@ void CommentComparison::OpenPairings::Split(std::size_t r, std::size_t at) {
   for (std::size_t i = 0; i < at; ++i) {
     before = star;
     step_at = byte;
-    star += ReadStep(run.steps, &byte);
+    star += NextStep(run, &byte);
   }
-  const std::uint64_t next = star + ReadStep(run.steps, &byte);
+  const std::uint64_t next = star + NextStep(run, &byte);
   std::uint64_t after_next = run.waits_in;
   if (at + 2 < count) {
     std::size_t peek = byte;
-    after_next = next + ReadStep(run.steps, &peek);
+    after_next = next + NextStep(run, &peek);
   }
   std::vector<Run> parts;
   parts.push_back(
-      {run.begin + at, 1, Member(run, at, star, next), star, 0, {}});
+      {run.begin + at, 1, Member(run, at, star, next), star, 0, 0, {}});
   parts.push_back({run.begin + at + 1, count - at - 1,
                    Member(run, at + 1, next, after_next), run.last_star,
-                   run.waits_in,
+                   run.waits_in, run.stride,
                    std::vector<unsigned char>(
                        run.steps.begin() + static_cast<std::ptrdiff_t>(byte),
                        run.steps.end())});

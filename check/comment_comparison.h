@@ -219,10 +219,15 @@ class CommentComparison {
       Pairing first;
       std::uint64_t last_star;  // its last pairing's opener's '*'
       std::uint64_t waits_in;   // where that one waits, once count > 1
-      // From each opener to the next, after the first: 7 bits a byte, the
-      // high bit set in all but a step's last byte.
+      // From each opener to the next, after the first: while steps is
+      // empty, each is stride (a nest of like levels); else 7 bits a byte,
+      // the high bit set in all but a step's last byte.
+      std::uint64_t stride;
       std::vector<unsigned char> steps;
     };
+    // The step at *byte of run's steps, moving *byte past it.
+    static std::uint64_t NextStep(const Run& run, std::size_t* byte);
+    static void AddStep(Run* run, std::uint64_t step);
     std::size_t RunOf(std::size_t index) const;
     bool Joins(const Run& below, const Pairing& top, const Pairing& next) const;
     // Splits the run at position at, which then stands whole.

@@ -380,8 +380,15 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomDeepNests) {
       " a ", " a ", " ", "\"",     "'",         "//",        "\n",
       "x",   "*",   "/", "\"*/\"", "\n#if 0\n", "\n#endif\n"};
   auto deep_nest = [](std::mt19937& random) {
-    auto fill = [&random](std::string* text) {
-      *text += RandomPieces(random, kFillers, 3);
+    // Mostly one of two fillers, in half the texts: levels alike, but for
+    // a few.
+    const std::string usual[] = {RandomPieces(random, kFillers, 3),
+                                 RandomPieces(random, kFillers, 3)};
+    const bool alike = std::uniform_int_distribution<int>(0, 1)(random);
+    auto fill = [&](std::string* text) {
+      const int pick = std::uniform_int_distribution<int>(0, 5)(random);
+      *text += alike && pick < 5 ? usual[pick % 2]
+                                 : RandomPieces(random, kFillers, 3);
     };
     std::string text =
         std::uniform_int_distribution<int>(0, 1)(random) ? "//****\n" : "";
