@@ -1,12 +1,13 @@
 #include "check/comment_comparison.h"
 
 #include <algorithm>
+#include <iterator>
 
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;
   readings.SetEncoding(new_encoding);
   cut_meeting.state.SetEncoding(new_encoding);
-  for (Pairing& p : open_pairs) p.reading.SetEncoding(new_encoding);
+  open_pairs.SetEncoding(new_encoding);
   for (Pairing& p : closed_pairs) p.reading.SetEncoding(new_encoding);
 }
 
@@ -219,7 +220,7 @@ void CommentComparison::OuterClosed(const char* slash) {
     if (unpaired != kNoOffset) FailChangedComment(outer.start, unpaired);
   } else {
     // Unchanged, it holds no pair: its reading tells nothing.
-    open_pairs.clear();
+    open_pairs.Clear();
     reading_pairs.clear();
   }
   outer.open = false;
@@ -485,8 +486,8 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   }
   reading_pairs.resize(kept);
   for (Pairing& p : closed_pairs) p.reading.Nest(star);
-  open_pairs.push_back({DisabledCodeReading(encoding, star + 1, true),
-                        outer.start, star, 0, false, first_waiter, kNoPairing});
+  open_pairs.Push({DisabledCodeReading(encoding, star + 1, true), outer.start,
+                   star, 0, false, first_waiter, kNoPairing});
   reading_pairs.push_back(index);
   if (reading_pairs.size() > kMaxReadings) Doom();
 }
@@ -496,8 +497,7 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
 void CommentComparison::ClosePairing(std::uint64_t close) {
   if (open_pairs.empty()) return;
   const std::size_t index = open_pairs.size() - 1;
-  Pairing closed = open_pairs.back();
-  open_pairs.pop_back();
+  Pairing closed = open_pairs.Pop();
   std::size_t kept = 0;
   for (std::size_t i : reading_pairs) {
     if (i != index) reading_pairs[kept++] = i;
@@ -591,12 +591,12 @@ void CommentComparison::SettlePairings() {
 bool CommentComparison::Waits(std::size_t index) {
   std::uint64_t star = 0;
   if (!open_pairs[index].reading.WaitsIn(&star)) return false;
-  const auto in = std::lower_bound(
-      open_pairs.begin() + static_cast<std::ptrdiff_t>(index), open_pairs.end(),
-      star, [](const Pairing& p, std::uint64_t s) { return p.star < s; });
-  if (in == open_pairs.end() || in->star != star) return false;
-  open_pairs[index].next_waiter = in->first_waiter;
-  in->first_waiter = index;
+  const std::size_t in = open_pairs.LowerBound(index, star);
+  if (in == open_pairs.size() || open_pairs.StarOf(in) != star) return false;
+  Pairing& waited_in = open_pairs[in];
+  const std::size_t next_waiter = waited_in.first_waiter;
+  waited_in.first_waiter = index;
+  open_pairs[index].next_waiter = next_waiter;
   return true;
 }
 
@@ -609,6 +609,225 @@ void CommentComparison::Doom() {
   open_pairs[reading_pairs[outermost]].doomed = true;
   reading_pairs.erase(reading_pairs.begin() +
                       static_cast<std::ptrdiff_t>(outermost));
+}
+
+// --- The open pairings, runs of them kept short.
+
+namespace {
+
+void AppendStep(std::vector<unsigned char>* steps, std::uint64_t step) {
+  while (step >= 0x80) {
+    steps->push_back(static_cast<unsigned char>(step | 0x80));
+    step >>= 7;
+  }
+  steps->push_back(static_cast<unsigned char>(step));
+}
+
+std::uint64_t ReadStep(const std::vector<unsigned char>& steps,
+                       std::size_t* at) {
+  std::uint64_t step = 0;
+  for (int shift = 0;; shift += 7) {
+    const unsigned char b = steps[(*at)++];
+    step |= std::uint64_t{b & 0x7Fu} << shift;
+    if (b < 0x80) return step;
+  }
+}
+
+}  // namespace
+
+std::uint64_t CommentComparison::OpenPairings::NextStep(const Run& run,
+                                                        std::size_t* byte) {
+  return run.steps.empty() ? run.stride : ReadStep(run.steps, byte);
+}
+
+// Where the steps differ, each step stands written out.
+void CommentComparison::OpenPairings::AddStep(Run* run, std::uint64_t step) {
+  if (run->count == 1) {
+    run->stride = step;
+    return;
+  }
+  if (run->steps.empty()) {
+    if (step == run->stride) return;
+    for (std::size_t i = 1; i < run->count; ++i) {
+      AppendStep(&run->steps, run->stride);
+    }
+  }
+  AppendStep(&run->steps, step);
+}
+
+namespace {
+
+// Where the last step begins.
+std::size_t LastStepAt(const std::vector<unsigned char>& steps) {
+  std::size_t at = steps.size() - 1;
+  while (at > 0 && steps[at - 1] >= 0x80) --at;
+  return at;
+}
+
+}  // namespace
+
+std::size_t CommentComparison::OpenPairings::RunOf(std::size_t index) const {
+  const auto after = std::upper_bound(
+      runs.begin(), runs.end(), index,
+      [](std::size_t i, const Run& run) { return i < run.begin; });
+  return static_cast<std::size_t>(after - runs.begin()) - 1;
+}
+
+CommentComparison::Pairing& CommentComparison::OpenPairings::operator[](
+    std::size_t index) {
+  std::size_t r = RunOf(index);
+  if (runs[r].count > 1) {
+    const std::size_t at = index - runs[r].begin;
+    Split(r, at);
+    if (at > 0) ++r;
+  }
+  return runs[r].first;
+}
+
+std::uint64_t CommentComparison::OpenPairings::StarOf(std::size_t index) const {
+  const Run& run = runs[RunOf(index)];
+  const std::size_t at = index - run.begin;
+  if (at + 1 == run.count) return run.last_star;
+  std::uint64_t star = run.first.star;
+  std::size_t byte = 0;
+  for (std::size_t i = 0; i < at; ++i) star += NextStep(run, &byte);
+  return star;
+}
+
+std::size_t CommentComparison::OpenPairings::LowerBound(
+    std::size_t from, std::uint64_t star) const {
+  const auto run = std::lower_bound(
+      runs.begin(), runs.end(), star,
+      [](const Run& r, std::uint64_t s) { return r.last_star < s; });
+  if (run == runs.end()) return size_;
+  std::size_t index = run->begin;
+  std::uint64_t at = run->first.star;
+  std::size_t byte = 0;
+  while (at < star) {
+    at += NextStep(*run, &byte);
+    ++index;
+  }
+  return std::max(index, from);
+}
+
+void CommentComparison::OpenPairings::Push(const Pairing& pairing) {
+  if (runs.size() >= 2 && runs.back().count == 1 &&
+      Joins(runs[runs.size() - 2], runs.back().first, pairing)) {
+    Run& below = runs[runs.size() - 2];
+    const std::uint64_t star = runs.back().first.star;
+    AddStep(&below, star - below.last_star);
+    ++below.count;
+    below.last_star = star;
+    below.waits_in = pairing.star;
+    runs.pop_back();
+  }
+  runs.push_back({size_, 1, pairing, pairing.star, 0, 0, {}});
+  ++size_;
+}
+
+// The top one, waiting just in the one pushed after it, stands as the next
+// of the run below would.
+bool CommentComparison::OpenPairings::Joins(const Run& below,
+                                            const Pairing& top,
+                                            const Pairing& next) const {
+  const std::size_t index = below.begin + below.count;
+  const Pairing& first = below.first;
+  if (top.doomed || first.doomed || top.key != first.key ||
+      top.close != first.close || top.next_waiter != kNoPairing ||
+      top.first_waiter != index - 1 || next.first_waiter != index ||
+      !top.reading.WaitsJustIn(next.star) ||
+      !top.reading.WaitsAlike(first.reading)) {
+    return false;
+  }
+  if (below.count > 1) return below.waits_in == top.star;
+  return first.next_waiter == kNoPairing && first.reading.WaitsJustIn(top.star);
+}
+
+CommentComparison::Pairing CommentComparison::OpenPairings::Member(
+    const Run& run, std::size_t at, std::uint64_t star,
+    std::uint64_t waits_in) {
+  Pairing member = run.first;
+  if (at == 0) return member;
+  member.star = star;
+  member.reading.WaitJustIn(waits_in);
+  member.first_waiter = run.begin + at - 1;
+  member.next_waiter = kNoPairing;
+  return member;
+}
+
+void CommentComparison::OpenPairings::Split(std::size_t r, std::size_t at) {
+  Run& run = runs[r];
+  const std::size_t count = run.count;
+  if (at + 1 == count) {  // the last one, as a nest closes: no walk
+    const std::size_t last = run.steps.empty() ? 0 : LastStepAt(run.steps);
+    std::size_t byte = last;
+    const std::uint64_t step = NextStep(run, &byte);
+    Run whole = {run.begin + at,
+                 1,
+                 Member(run, at, run.last_star, run.waits_in),
+                 run.last_star,
+                 0,
+                 0,
+                 {}};
+    run.steps.resize(last);
+    run.count = at;
+    run.waits_in = run.last_star;
+    run.last_star -= step;
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                std::move(whole));
+    return;
+  }
+  std::uint64_t star = run.first.star, before = 0;
+  std::size_t byte = 0, step_at = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    before = star;
+    step_at = byte;
+    star += NextStep(run, &byte);
+  }
+  const std::uint64_t next = star + NextStep(run, &byte);
+  std::uint64_t after_next = run.waits_in;
+  if (at + 2 < count) {
+    std::size_t peek = byte;
+    after_next = next + NextStep(run, &peek);
+  }
+  std::vector<Run> parts;
+  parts.push_back(
+      {run.begin + at, 1, Member(run, at, star, next), star, 0, 0, {}});
+  parts.push_back({run.begin + at + 1, count - at - 1,
+                   Member(run, at + 1, next, after_next), run.last_star,
+                   run.waits_in, run.stride,
+                   std::vector<unsigned char>(
+                       run.steps.begin() + static_cast<std::ptrdiff_t>(byte),
+                       run.steps.end())});
+  if (parts.back().count == 1) parts.back().last_star = next;
+  if (at > 0) {
+    run.steps.resize(step_at);
+    run.count = at;
+    run.last_star = before;
+    run.waits_in = star;
+    ++r;
+  } else {
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r));
+  }
+  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r),
+              std::make_move_iterator(parts.begin()),
+              std::make_move_iterator(parts.end()));
+}
+
+CommentComparison::Pairing CommentComparison::OpenPairings::Pop() {
+  const Pairing top = (*this)[size_ - 1];
+  runs.pop_back();
+  --size_;
+  return top;
+}
+
+void CommentComparison::OpenPairings::Clear() {
+  runs.clear();
+  size_ = 0;
+}
+
+void CommentComparison::OpenPairings::SetEncoding(SourceEncoding encoding) {
+  for (Run& run : runs) run.first.reading.SetEncoding(encoding);
 }
 
 // --- Rule 6: no backslash that compilers read apart.

@@ -192,6 +192,51 @@ class CommentComparison {
     std::size_t next_waiter;
   };
   static constexpr std::size_t kNoPairing = ~std::size_t{0};
+  // The pairings open, outermost first. Of them, those that wait each in
+  // the comment of the next, read up to just its opener, alike but for
+  // where (the rest of a plain nest), are kept as a run: the first of them
+  // whole, how many, where their openers stand. So a deep nest takes a few
+  // bytes a level, not a whole reading.
+  class OpenPairings {
+   public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The pairing at index, whole. A reference stays good until the stack
+    // changes or one is taken to a pairing of a run.
+    Pairing& operator[](std::size_t index);
+    std::uint64_t StarOf(std::size_t index) const;
+    // The first from `from` whose opener's '*' stands at or after star.
+    std::size_t LowerBound(std::size_t from, std::uint64_t star) const;
+    void Push(const Pairing& pairing);
+    Pairing Pop();
+    void Clear();
+    void SetEncoding(SourceEncoding encoding);
+
+   private:
+    struct Run {
+      std::size_t begin;  // the index of its first pairing
+      std::size_t count;
+      Pairing first;
+      std::uint64_t last_star;  // its last pairing's opener's '*'
+      std::uint64_t waits_in;   // where that one waits, once count > 1
+      // From each opener to the next, after the first: while steps is
+      // empty, each is stride (a nest of like levels); else 7 bits a byte,
+      // the high bit set in all but a step's last byte.
+      std::uint64_t stride;
+      std::vector<unsigned char> steps;
+    };
+    // The step at *byte of run's steps, moving *byte past it.
+    static std::uint64_t NextStep(const Run& run, std::size_t* byte);
+    static void AddStep(Run* run, std::uint64_t step);
+    std::size_t RunOf(std::size_t index) const;
+    bool Joins(const Run& below, const Pairing& top, const Pairing& next) const;
+    // Splits the run at position at, which then stands whole.
+    void Split(std::size_t run, std::size_t at);
+    static Pairing Member(const Run& run, std::size_t at, std::uint64_t star,
+                          std::uint64_t waits_in);
+    std::vector<Run> runs;
+    std::size_t size_ = 0;
+  };
   static constexpr std::size_t kMaxReadings = 64;
   static constexpr std::uint64_t kNoOffset = ~std::uint64_t{0};
 
@@ -255,7 +300,7 @@ class CommentComparison {
   // The pairings open, outermost first, and of them those that read: the
   // others wait in a comment inside them that the rewrite pairs. Then those
   // closed whose end is not yet known (up to a line end at most).
-  std::vector<Pairing> open_pairs;
+  OpenPairings open_pairs;
   std::vector<std::size_t> reading_pairs;
   std::vector<Pairing> closed_pairs;
   std::uint64_t pairs_to = 0;    // where they read on

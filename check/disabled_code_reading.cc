@@ -618,6 +618,44 @@ bool DisabledCodeReading::WaitsIn(std::uint64_t* star) const {
   return true;
 }
 
+bool DisabledCodeReading::WaitsJustIn(std::uint64_t star) const {
+  std::uint64_t in = 0;
+  return WaitsIn(&in) && in == star && read_to == star + 1;
+}
+
+bool DisabledCodeReading::WaitsAlike(const DisabledCodeReading& other) const {
+  if (encoding != other.encoding || nests != other.nests ||
+      count != other.count || begins_character != other.begins_character) {
+    return false;
+  }
+  Thread moved = other.threads[0];
+  moved.slash = threads[0].slash;
+  return threads[0].Identical(moved);
+}
+
+void DisabledCodeReading::WaitJustIn(std::uint64_t star) {
+  threads[0].slash = star;
+  read_to = star + 1;
+}
+
+bool DisabledCodeReading::Thread::Identical(const Thread& other) const {
+  return mode == other.mode && directive == other.directive &&
+         trail_may_follow == other.trail_may_follow &&
+         backslash_held == other.backslash_held &&
+         after_spliced_cr == other.after_spliced_cr &&
+         after_star == other.after_star &&
+         slash_after_star == other.slash_after_star && word == other.word &&
+         raw_prefix == other.raw_prefix && chars == other.chars &&
+         raw_size == other.raw_size && raw_match == other.raw_match &&
+         name_size == other.name_size &&
+         std::memcmp(name, other.name, kMaxName) == 0 &&
+         std::memcmp(raw_delimiter, other.raw_delimiter, kMaxRawDelimiter) ==
+             0 &&
+         skip_depth == other.skip_depth && to_endif == other.to_endif &&
+         conditionals == other.conditionals && certain == other.certain &&
+         slash == other.slash;
+}
+
 // A character in the text of a group skipped for certain: only a directive
 // that ends it counts.
 DisabledCodeReading::Outcome DisabledCodeReading::Skipped(

@@ -88,6 +88,14 @@ class DisabledCodeReading {
   // Whether every way of reading waits in the comment opened at star, and
   // reads nothing until Unnest.
   bool WaitsIn(std::uint64_t* star) const;
+  // Whether it waits in the comment opened at star, the last byte it read.
+  bool WaitsJustIn(std::uint64_t star) const;
+  // Of two that wait just in a comment: whether each would stand as the
+  // other, moved to wait in the other's comment (WaitJustIn).
+  bool WaitsAlike(const DisabledCodeReading& other) const;
+  // One that waits just in a comment, as it would wait just in the comment
+  // opened at star instead.
+  void WaitJustIn(std::uint64_t star);
 
  private:
   enum Mode : std::uint8_t {
@@ -157,6 +165,8 @@ class DisabledCodeReading {
              mode == kCharEscape;
     }
     bool operator==(const Thread& other) const;
+    // Every field alike, also those its mode does not read.
+    bool Identical(const Thread& other) const;
   };
 
   // What a character did to the thread that read it.

@@ -285,13 +285,12 @@ TEST_F(ProcessFileTest, ReadsACleanFileOnceWhereItsFirstChunkHasTheChange) {
 // ProcessFile against the plain form of the whole decision, on random
 // files made of pieces in every style: every byte after, and every console
 // line.
-template <std::size_t kCount>
-void DecideAsThePlainForm(const char* const (&pieces)[kCount],
-                          std::mt19937 random, const std::string& path,
-                          int most_rare) {
+template <typename MakeText>
+void DecideAsThePlainFormOn(const MakeText& make_text, std::mt19937 random,
+                            const std::string& path, int most_rare) {
   int actions[4] = {};
   for (int round = 0; round < 36000; ++round) {
-    const std::string text = RandomPiecesInGroups(random, pieces, 24);
+    const std::string text = make_text(random);
     const decision_model::Decision model = decision_model::Decide(text);
     ++actions[model.action];
 
@@ -321,6 +320,17 @@ void DecideAsThePlainForm(const char* const (&pieces)[kCount],
         << "left, filter's, nesting, refused: " << actions[0] << " "
         << actions[1] << " " << actions[2] << " " << actions[3];
   }
+}
+
+template <std::size_t kCount>
+void DecideAsThePlainForm(const char* const (&pieces)[kCount],
+                          std::mt19937 random, const std::string& path,
+                          int most_rare) {
+  DecideAsThePlainFormOn(
+      [&pieces](std::mt19937& r) {
+        return RandomPiecesInGroups(r, pieces, 24);
+      },
+      random, path, most_rare);
 }
 
 TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFiles) {
@@ -376,6 +386,53 @@ TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomFilesWithRawStrings) {
       "*",    "/",   "R",     ";"};
   DecideAsThePlainForm(kPieces, std::mt19937(1804), dir.PathOf("random.c"),
                        100);
+}
+
+// Deep nests whose levels hold quotes, "//", line ends and skipped groups:
+// readings that wait level by level, some only once a line end ends a
+// quote, and that read on as the nest closes. Now and then a closer too
+// few or too many.
+TEST_F(ProcessFileTest, DecidesAsThePlainFormOnRandomDeepNests) {
+  static const char* const kFillers[] = {
+      " a ", " a ", " ", "\"",     "'",         "//",        "\n",
+      "x",   "*",   "/", "\"*/\"", "\n#if 0\n", "\n#endif\n"};
+  auto deep_nest = [](std::mt19937& random) {
+    // Mostly one of two fillers, in half the texts: levels alike, but for
+    // a few.
+    const std::string usual[] = {RandomPieces(random, kFillers, 3),
+                                 RandomPieces(random, kFillers, 3)};
+    const bool alike = std::uniform_int_distribution<int>(0, 1)(random);
+    auto fill = [&](std::string* text) {
+      const int pick = std::uniform_int_distribution<int>(0, 5)(random);
+      *text += alike && pick < 5 ? usual[pick % 2]
+                                 : RandomPieces(random, kFillers, 3);
+    };
+    std::string text =
+        std::uniform_int_distribution<int>(0, 1)(random) ? "//****\n" : "";
+    const int depth = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int level = 0; level < depth; ++level) {
+      text += "/*";
+      fill(&text);
+    }
+    int closers = depth;
+    switch (std::uniform_int_distribution<int>(0, 7)(random)) {
+      case 0:
+        --closers;
+        break;
+      case 1:
+        ++closers;
+        break;
+      default:
+        break;
+    }
+    for (int level = 0; level < closers; ++level) {
+      text += "*/";
+      fill(&text);
+    }
+    return text;
+  };
+  DecideAsThePlainFormOn(deep_nest, std::mt19937(2731), dir.PathOf("random.c"),
+                         100);
 }
 
 // A UTF-16 file, in either order, comes out as the UTF-16 form of what its

@@ -124,6 +124,46 @@ TEST(SystemLimitsTest, AnAddressSpaceTooSmallNeverAbortsTheRun) {
   EXPECT_GT(ran, 20);
 }
 
+// A deep plain nest past a "//****" banner, whose every inner comment the
+// check reads as the code it once was: the readings that wait, one per
+// level, must not grow with the depth. Under a 64 MiB address space it is
+// mended as a nest built here level by level says.
+TEST(SystemLimitsTest, MendsADeepNestPastABannerInLittleAddressSpace) {
+#ifdef UNNEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+#endif
+  TemporaryDirectory dir;
+  const std::string path = dir.PathOf("deep.c"), out = dir.PathOf("out");
+  for (const std::size_t depth : {std::size_t{70000}, std::size_t{3000000}}) {
+    SCOPED_TRACE(std::to_string(depth) + " deep");
+    std::string nest = "//****\n", mended = nest;
+    for (std::size_t level = 0; level < depth; ++level) {
+      nest += "/* a ";
+      mended += level == 0 ? "/* a " : "/  a ";
+    }
+    nest += 'x';
+    mended += 'x';
+    for (std::size_t level = 0; level < depth; ++level) {
+      nest += " */";
+      mended += level + 1 == depth ? " */" : " * ";
+    }
+    nest += '\n';
+    mended += '\n';
+    WriteFileBytes(path, nest);
+    const int status = RunBuiltTool({path}, out, [] {
+      const rlimit limit = {rlim_t{64} << 20, rlim_t{64} << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string printed = ReadFileBytes(out);
+    const std::string prompt = Told([](Console& told) { told.Prompt(); });
+    ASSERT_GE(printed.size(), prompt.size());
+    EXPECT_EQ(printed.substr(printed.size() - prompt.size()), prompt);
+    EXPECT_TRUE(ReadFileBytes(path) == mended);
+  }
+}
+
 #ifdef __linux__
 // /proc/sys/kernel/hostname, in a UTS namespace of its own, holding a
 // nest: a regular file of size 0 that a write would cut. Named on the
