@@ -4,7 +4,8 @@
 //     gets no line;
 // (b) a file the tool writes reads, to g++'s preprocessor, as the same file
 //     built without the runs commented out;
-// (c) a file left alone that g++ rejects gets a line.
+// (c) a file left alone that g++ rejects gets a line;
+// but for the README's stated limits, each named below with its condition.
 // Each piece compiles at top level and holds an idiom that real code holds
 // and that a byte count of /* and */ gets wrong. Files are seeded, so a
 // violation is found again on every run; each one is cut down, piece by
@@ -633,6 +634,12 @@ const char kHasIncludeInDisabledCode[] =
     "reading of disabled code takes that */ for the inner pair's end (the "
     "same run with #include <*/x.h> is refused), and the mend swallows "
     "the working code between";
+const char kDirectiveAfterTheCloser[] =
+    "a mended comment whose closer, a */ in code that closes nothing in the "
+    "file as it stands, has # include after it on its line: in the file as "
+    "it stands that # follows code and is no directive, in the result it "
+    "follows only the comment and is one, so a byte after the changed "
+    "comment reads otherwise (here a header comes in)";
 const std::vector<KnownFailure> kKnownFailures = {
     {kDirectiveAfterOwnOpener, kWrittenReadsOtherwise,
      "/* see /* below */\n"
@@ -652,6 +659,15 @@ const std::vector<KnownFailure> kKnownFailures = {
      "*/\n",
      "/* see /* below */\n"
      "int u0;\n"
+     "\n"},
+    {kDirectiveAfterTheCloser, kWrittenReadsOtherwise,
+     "/*\n"
+     "int a0 = 2 *// note\n"
+     " 3;\n"
+     "/*\n"
+     "int c1; // f(); /* x */\n"
+     "*/ #include <*/x.h> */\n",
+     "\n"
      "\n"},
 };
 
