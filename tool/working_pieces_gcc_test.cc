@@ -4,7 +4,8 @@
 //     gets no line;
 // (b) a file the tool writes reads, to g++'s preprocessor, as the same file
 //     built without the runs commented out;
-// (c) a file left alone that g++ rejects gets a line.
+// (c) a file left alone that g++ rejects gets a line;
+// but for the README's stated limits, each named below with its condition.
 // Each piece compiles at top level and holds an idiom that real code holds
 // and that a byte count of /* and */ gets wrong. Files are seeded, so a
 // violation is found again on every run; each one is cut down, piece by
@@ -12,6 +13,7 @@
 // that main shows today stand in kKnownFailures, each with its cause.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -224,7 +226,40 @@ struct Verdict {
   bool written = false;
   bool told = false;  // the tool printed a line of its own for it
   Broken broken = kKept;
+  // A promise broken only where the README states a limit: which one.
+  const char* limit = nullptr;
 };
+
+// The README's stated limits that excuse a broken promise, each by what
+// the README says, judged without the tool's code.
+//
+// "Comments before a changed comment are not read as code ... int
+// old_code; stays code, as it is now: no byte outside the changed comment
+// reads otherwise." A disabled run that closes early at its own text leaves
+// some of that text as code; a mend elsewhere keeps it so. The result then
+// lies between the file as it stands and the file as meant: to g++ it
+// keeps every word of the file as meant, and holds no word that g++ does
+// not read as code in the file as it stands.
+const char kCodeNowStaysCode[] =
+    "disabled text that g++ reads as code in the file as it stands stays "
+    "code (the README's int old_code; limit)";
+// "Where the byte rule meets a */ outside every comment, or leaves one open
+// at the end, or a splice follows a * or a /, the tool reads the file as a
+// compiler does ... every other file costs what the byte rule costs": a
+// broken file whose /* and */, counted as bytes, balance gets no line.
+const char kByteRuleBalances[] =
+    "a broken file left alone whose /* and */ balance as bytes, with no "
+    "splice after a * or a /: the README reads no further and gives no line";
+// "The file reads clean: it is left alone, and nothing is printed", and a
+// file "whose only fault is a literal cut off", or "a conditional out of
+// balance", gets no line either: to a compiler's reading of comments,
+// literals and directives it shows no */ in code and no comment left open.
+// A region that closes early at its own text and leaves only such marks
+// (`it's */ gone`, a raw string's */ and /*) is such a file.
+const char kNoMarkOfAComment[] =
+    "a file left alone in whose reading by g++'s preprocessor no */ stands "
+    "in code, no comment is left open and no fault is but a literal cut off "
+    "or a conditional out of balance: the README gives it no line";
 
 struct Case {
   std::string text, without;
@@ -236,21 +271,112 @@ std::string Status(const std::string& path) {
   return status;
 }
 
+// Whether every error g++ gave holds one of `kinds` (true for none).
+bool NoErrorBut(const std::string& messages,
+                const std::vector<std::string>& kinds) {
+  std::istringstream lines(messages);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("error:") == std::string::npos) continue;
+    bool known = false;
+    for (const std::string& kind : kinds) {
+      known = known || line.find(kind) != std::string::npos;
+    }
+    if (!known) return false;
+  }
+  return true;
+}
+
 // Whether every error g++ gave is a conditional out of balance: the README
 // gives a file with nothing to rewrite whose only fault that is no line.
 bool OnlyConditionalsOutOfBalance(const std::string& messages) {
-  std::istringstream lines(messages);
-  std::string line;
-  bool any = false;
-  while (std::getline(lines, line)) {
-    if (line.find("error:") == std::string::npos) continue;
-    any = true;
-    if (line.find("without #if") == std::string::npos &&
-        line.find("unterminated #") == std::string::npos) {
+  return messages.find("error:") != std::string::npos &&
+         NoErrorBut(messages, {"without #if", "unterminated #"});
+}
+
+// Whether the byte rule, /* and */ matched as bytes wherever they stand,
+// meets a */ outside every comment, leaves one open at the end, or meets a
+// splice right after a * or a /.
+bool ByteRuleReadsOn(const std::string& text) {
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const char c = text[i], d = text[i + 1];
+    if ((c == '*' || c == '/') && d == '\\' && i + 2 < text.size() &&
+        (text[i + 2] == '\n' || text[i + 2] == '\r')) {
+      return true;
+    }
+    if (c == '/' && d == '*') {
+      ++depth;
+      ++i;
+    } else if (c == '*' && d == '/') {
+      if (depth == 0) return true;
+      --depth;
+      ++i;
+    }
+  }
+  return depth != 0;
+}
+
+// g++ -E as PreprocessAll runs it, but each NAME's output, to NAME.now,
+// is kept also where g++ rejects the file; messages go to NAME.now-err.
+bool PreprocessKeepingOutput(const std::string& dir, const std::string& list) {
+  const std::string command =
+      "cd '" + dir +
+      "' && xargs -P 8 -L 1 sh -c 'name=$(eval echo \\$$#); "
+      "g++ -E -P -nostdinc -x c++ -std=gnu++17 \"$@\".cc > \"$name.now\" "
+      "2> \"$name.now-err\"; true' sh < '" +
+      list + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+// Whether `path`.now, g++'s reading of a file, shows no */ in code (outside
+// string and character literals, raw strings as C++ reads them, a literal
+// that a line end cuts off ending there), and its messages no error but a
+// literal cut off or a conditional out of balance (a comment left open, a
+// header name cut off are errors of their own).
+bool NoMarkOfAComment(const std::string& path) {
+  if (!NoErrorBut(ReadFileBytes(path + ".now-err"),
+                  {"missing terminating \" character",
+                   "missing terminating ' character", "without #if",
+                   "unterminated #"})) {
+    return false;
+  }
+  const std::string text = ReadFileBytes(path + ".now");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'R' && i + 1 < text.size() && text[i + 1] == '"' &&
+        (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) ||
+                     text[i - 1] == '_'))) {
+      const std::size_t open = text.find('(', i + 2);
+      if (open == std::string::npos) return false;
+      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+      const std::size_t end = text.find(close, open);
+      if (end == std::string::npos) return false;
+      i = end + close.size() - 1;
+    } else if ((c == '"' || c == '\'') &&
+               !(c == '\'' && i > 0 &&
+                 std::isdigit(static_cast<unsigned char>(text[i - 1])))) {
+      for (++i; i < text.size() && text[i] != c && text[i] != '\n'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    } else if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
       return false;
     }
   }
-  return any;
+  return true;
+}
+
+// Whether the words of `part` (g++ -E output split at white space) stand
+// in `whole` in the same order, others between.
+bool WordsWithin(const std::string& part, const std::string& whole) {
+  std::istringstream p(TokensOf(part)), w(TokensOf(whole));
+  std::string word, candidate;
+  while (p >> word) {
+    do {
+      if (!(w >> candidate)) return false;
+    } while (candidate != word);
+  }
+  return true;
 }
 
 // Runs the built tool once over every file, then g++ over what it needs.
@@ -293,12 +419,13 @@ std::vector<Verdict> Judge(const std::vector<Case>& cases) {
     v.told = lines["f" + id + ".cc"] > 1;
     if (v.written) {
       WriteFileBytes(dir.PathOf("w" + id + ".cc"), cases[i].without);
-      written_list += "-I. f" + id + "\n-I. w" + id + "\n";
+      written_list += "-I. f" + id + "\n-I. w" + id + "\n-I. b" + id + "\n";
     }
   }
   WriteFileBytes(dir.PathOf("before"), before_list);
   WriteFileBytes(dir.PathOf("written"), written_list);
   EXPECT_TRUE(SyntaxCheckAll(dir.PathOf(""), "before"));
+  EXPECT_TRUE(PreprocessKeepingOutput(dir.PathOf(""), "before"));
   EXPECT_TRUE(PreprocessAll(dir.PathOf(""), "written"));
   EXPECT_TRUE(SyntaxCheckAll(dir.PathOf(""), "written"));
 
@@ -313,14 +440,36 @@ std::vector<Verdict> Judge(const std::vector<Case>& cases) {
       EXPECT_EQ(Status(dir.PathOf("w" + id + ".syntax-status")), "0")
           << cases[i].without
           << ReadFileBytes(dir.PathOf("w" + id + ".syntax-err"));
-      if (Status(dir.PathOf("f" + id + ".status")) != "0" ||
-          TokensOf(ReadFileBytes(dir.PathOf("f" + id + ".out"))) !=
-              TokensOf(ReadFileBytes(dir.PathOf("w" + id + ".out")))) {
+      // g++ -E leaves no output for a file it rejects.
+      auto reading = [&dir](const std::string& name) {
+        return Status(dir.PathOf(name + ".status")) == "0"
+                   ? ReadFileBytes(dir.PathOf(name + ".out"))
+                   : std::string("\n(no reading)\n");
+      };
+      const std::string result = reading("f" + id);
+      const std::string meant = ReadFileBytes(dir.PathOf("w" + id + ".out"));
+      const bool read = Status(dir.PathOf("f" + id + ".status")) == "0";
+      const bool read_now = Status(dir.PathOf("b" + id + ".status")) == "0";
+      if (read && TokensOf(result) == TokensOf(meant)) {
+        // as meant
+      } else if (read && read_now && WordsWithin(meant, result) &&
+                 WordsWithin(result, reading("b" + id))) {
+        v.limit = kCodeNowStaysCode;
+      } else {
         v.broken = kWrittenReadsOtherwise;
       }
-    } else if (!v.told && !OnlyConditionalsOutOfBalance(ReadFileBytes(
-                              dir.PathOf("b" + id + ".syntax-err")))) {
-      v.broken = kBrokenWithoutLine;
+    } else if (!v.told) {
+      const std::string messages =
+          ReadFileBytes(dir.PathOf("b" + id + ".syntax-err"));
+      if (OnlyConditionalsOutOfBalance(messages)) {
+        // no comment's fault
+      } else if (!ByteRuleReadsOn(cases[i].text)) {
+        v.limit = kByteRuleBalances;
+      } else if (NoMarkOfAComment(dir.PathOf("b" + id))) {
+        v.limit = kNoMarkOfAComment;
+      } else {
+        v.broken = kBrokenWithoutLine;
+      }
     }
   }
   return verdicts;
@@ -459,371 +608,40 @@ std::vector<std::string> FewerLines(const std::string& text) {
   return out;
 }
 
-// Violations found on main before the rules of one pairing (issue 37):
+// Violations found on main after the rules of one pairing (issue 37):
 // each the smallest file that the cut-down gives, from the files of seeds
-// 37 (the test's) to 40, and why. Only these exact
-// files pass; take each off as it is fixed: one that no longer fails makes
-// EachKnownFailureStillFails fail.
+// 37 (the test's) to 40, and why. Only these exact files pass; take each
+// off as it is fixed: one that no longer fails makes
+// EachKnownFailureStillFails fail. A file that breaks a promise only where
+// the README states a limit is no failure: see kCodeNowStaysCode and the
+// limits beside it.
 struct KnownFailure {
   const char* why;
   Broken broken;
   std::string text;
   std::string without = "";  // for (b): the file as meant
 };
-const char kIfZeroApostrophe[] =
-    "an apostrophe in an #if 0 group (it's */) is only a warning to g++, "
-    "but once the file holds a /* that the tool would pair, it is taken "
-    "for a literal cut off: a file that compiles gets a line";
-const char kElseAfterElifOne[] =
-    "a */ in the #else after an #elif 1, which g++ skips: the tool reads "
-    "that group as code, and a file that compiles gets a line";
-const char kHasInclude[] =
-    "__has_include(<*/x.h>) holds a header name, which the tool reads as "
-    "code: a file that compiles gets a line";
-const char kCloserOneNestDeeper[] =
-    "a */ that the disabled code holds as text (*//, a // comment's */) "
-    "balances an opener other than the region's (a stray /* above, or an "
-    "inner region's): the one-explanation rule misses it where that */ "
-    "stands a nest deeper or before the region's closer on its line, and "
-    "the mend swallows working code or leaves the region's text as code";
-const char kElseOfIfOne[] =
-    "a */ after the #else of an #if 1 in the region: the reading of "
-    "disabled code skips #if 0 groups but not that #else, so the mend after "
-    "a stray opener swallows working code";
-const char kDirectiveInsideComment[] =
-    "#include right after the /* on its line is read as a directive, though "
-    "it lies inside the comment: its <*/ is taken for a header name, and "
-    "the written file does not compile";
-const char kBrokenElsewhere[] =
-    "one run is mended while another closes early (at *//, inside a string "
-    "or a raw string): written, and the result still does not compile";
-const char kRunClosedEarly[] =
-    "the first run closes early at its own #define END */ and the tool "
-    "mends the second: code the user disabled stays code, as g++ reads it "
-    "in the file as it stands. Issue 37 accepts this on purpose and states "
-    "it as a limit; once the README does, mark such files as that limit";
-const char kStrayAboveRunClosesEarly[] =
-    "a stray opener above, and a run whose own text closes early (a "
-    "comment /* #define END */ in it): the nest balances as if the region "
-    "began at the stray opener, and the working code between is swallowed. "
-    "Issue 37 finds no rule that tells this from a region that began there "
-    "and states it as a limit, shown by the summary's line spans; once the "
-    "README does, mark such files as that limit";
-const char kByteRuleSilences[] =
-    "a file broken by a */ that the disabled code holds, whose nesting finds "
-    "nothing to mend, gets no line where the byte rule would change a /* "
-    "elsewhere (a glob in a string, a //**** banner, a raw string's /*). "
-    "The README's rule 3 says so today; issue 37 gives it its line";
-const char kCutOffLiteralNoLine[] =
-    "the region ends inside a string (\"*/\") and a string cut off follows: "
-    "g++ rejects the file, yet the README today gives no line where a "
-    "literal cut off is the only fault; issue 37 gives it its line";
+const char kDirectiveAfterOwnOpener[] =
+    "a stray opener above, and a run opened on the line of its #define END "
+    "*/: read from its /* as the code it once was, that line is a "
+    "directive, whose */ is a * and a /, so the inner pair does not end "
+    "there. The tool reads no directive after the comment's own opener on "
+    "its line (the same run with the opener alone on its line is refused), "
+    "and the mend swallows the working code between";
+const char kHasIncludeInDisabledCode[] =
+    "a stray opener above, and a run holding #if __has_include(<*/x.h>): "
+    "read as code, <*/x.h> is a header name that hides its */, yet the "
+    "reading of disabled code takes that */ for the inner pair's end (the "
+    "same run with #include <*/x.h> is refused), and the mend swallows "
+    "the working code between";
+const char kDirectiveAfterTheCloser[] =
+    "a mended comment whose closer, a */ in code that closes nothing in the "
+    "file as it stands, has # include after it on its line: in the file as "
+    "it stands that # follows code and is no directive, in the result it "
+    "follows only the comment and is one, so a byte after the changed "
+    "comment reads otherwise (here a header comes in)";
 const std::vector<KnownFailure> kKnownFailures = {
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"
-     "/*\n"
-     "const char *g1 = \"src/*.c\";\n"
-     "*/\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"
-     "/* see /* below */\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "/*\n"
-     "const char *g0 = \"src/*.c\";\n"
-     "*/\n"
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "/*\n"
-     "int c0; // f(); /* x */\n"
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif */\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "/* see /* below */\n"
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"
-     "/*\n"
-     "/*\n"
-     "int e1; // the old path ends here */\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"
-     "/*\n"
-     "int c1; // f(); /* x */\n"},
-    {kIfZeroApostrophe, kCompiledButTouched,
-     "/*\n"
-     "int c0; // f(); /* x */\n"
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"},
-    {kElseAfterElifOne, kCompiledButTouched,
-     "#if 0\n"
-     "#elif 1\n"
-     "#else\n"
-     "y */\n"
-     "#endif\n"},
-    {kHasInclude, kCompiledButTouched,
-     "#if __has_include(<*/x.h>)\n"
-     "#endif\n"},
-    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
-     "/*\n"
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"
-     "int e1; // the old path ends here */ */\n",
-     "\n"
-     "\n"},
-    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "/*\n"
-     "/* see /* below */\n"
-     "int u1;\n"
-     "*/\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "/*\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"
-     "\n"},
-    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "int e1; // the old path ends here */ */\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
-    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
-     "/*\n"
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "/* see /* below */\n"
-     "int u2;\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kCloserOneNestDeeper, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "/*\n"
-     "int c2; // f(); /* x */\n"
-     "*/\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"
-     "\n"},
-    {kElseOfIfOne, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "#if 1\n"
-     "int w1;\n"
-     "#else\n"
-     "x */ y\n"
-     "#endif\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
-    {kElseOfIfOne, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "#if 1\n"
-     "int w1;\n"
-     "#else\n"
-     "x */ y\n"
-     "#endif\n"
-     "/* This file is part of Foo.\n"
-     "\n"
-     "   Foo is free software: you can redistribute it and/or modify\n"
-     "   it under the terms of the GNU General Public License.\n"
-     "\n"
-     "   You should have received a copy of the GNU General Public License\n"
-     "   along with Foo.  If not, see <https://www.gnu.org/licenses/>.  */ "
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
-    {kElseOfIfOne, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "const char *g1 = \"src/*.c\";\n"
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"
-     "/*\n"
-     "#if 1\n"
-     "int w3;\n"
-     "#else\n"
-     "x */ y\n"
-     "#endif\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "const char *g1 = \"src/*.c\";\n"
-     "#if 0\n"
-     "it's */ gone\n"
-     "#endif\n"
-     "\n"},
-    {kDirectiveInsideComment, kWrittenReadsOtherwise,
-     "/* #include <*/x.h>\n"
-     "/* see /* below */\n"
-     "int u1;\n"
-     "*/\n",
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "/**/ #define E1 */\n"
-     "/* see /* below */\n"
-     "int u2;\n"
-     "*/\n",
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "int c0; // f(); /* x */\n"
-     "*/\n"
-     "/*\n"
-     "const char *r1 = R\"(a */ b /* c)\";\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "const char *r0 = R\"(a */ b /* c)\";\n"
-     "*/\n"
-     "/*\n"
-     "int c1; // f(); /* x */\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "const char *r0 = R\"(a */ b /* c)\";\n"
-     "/*\n"
-     "int c1; // f(); /* x */\n"
-     "*/\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "/* see /* below */\n"
-     "int u1;\n"
-     "/*\n"
-     "int c2; // f(); /* x */\n"
-     "*/\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "const char *s0 = \"*/\"; */\n"
-     "/*\n"
-     "int c1; // f(); /* x */\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "const char *g0 = \"src/*.c\";\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"
-     "/*\n"
-     "const char *s2 = \"*/\"; */\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "int c0; // f(); /* x */\n"
-     "*/\n"
-     "/*\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "int e2; // the old path ends here */ */\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "const char *r0 = R\"(a */ b /* c)\";\n"
-     "int c1; // f(); /* x */ */\n",
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "int c0; // f(); /* x */\n"
-     "*/\n"
-     "/*\n"
-     "const char *s1 = \"*/\"; */\n",
-     "\n"
-     "\n"},
-    {kBrokenElsewhere, kWrittenReadsOtherwise,
-     "/*\n"
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "//****************************\n"
-     "// Section 1\n"
-     "//****************************\n"
-     "*/\n"
-     "*/ #include <*/x.h>\n",
-     "\n"
-     "\n"
-     "#include <*/x.h>\n"},
-    {kRunClosedEarly, kWrittenReadsOtherwise,
-     "/* #define END0 */\n"
-     "int e1; // the old path ends here */ */\n"
-     "/*\n"
-     "int c2; // f(); /* x */\n"
-     "*/\n",
-     "\n"
-     "\n"},
-    {kRunClosedEarly, kWrittenReadsOtherwise,
-     "/* #define END0 */\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "/* see /* below */\n"
-     "int u2;\n"
-     "*/\n",
-     "\n"},
-    {kStrayAboveRunClosesEarly, kWrittenReadsOtherwise,
+    {kDirectiveAfterOwnOpener, kWrittenReadsOtherwise,
      "/* see /* below */\n"
      "int u0;\n"
      "/* #define END1 */\n"
@@ -831,49 +649,26 @@ const std::vector<KnownFailure> kKnownFailures = {
      "/* see /* below */\n"
      "int u0;\n"
      "\n"},
-    {kByteRuleSilences, kBrokenWithoutLine,
+    {kHasIncludeInDisabledCode, kWrittenReadsOtherwise,
+     "/* see /* below */\n"
+     "int u0;\n"
      "/*\n"
-     "const char *r0 = R\"(a */ b /* c)\";\n"
-     "*/\n"},
-    {kByteRuleSilences, kBrokenWithoutLine,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"
-     "//****************************\n"
-     "// Section 1\n"
-     "//****************************\n"},
-    {kByteRuleSilences, kBrokenWithoutLine,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"
-     "const char *g1 = \"src/*.c\";\n"
-     "const char *g2 = \"src/*.c\";\n"},
-    {kByteRuleSilences, kBrokenWithoutLine,
+     "#if __has_include(<*/x.h>)\n"
+     "int hi1;\n"
+     "#endif\n"
+     "*/\n",
+     "/* see /* below */\n"
+     "int u0;\n"
+     "\n"},
+    {kDirectiveAfterTheCloser, kWrittenReadsOtherwise,
      "/*\n"
      "int a0 = 2 *// note\n"
      " 3;\n"
-     "const char *g1 = \"src/*.c\";\n"
-     "*/\n"},
-    {kByteRuleSilences, kBrokenWithoutLine,
      "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "const char *g1 = \"src/*.c\";\n"
-     "*/\n"
-     "const char *g2 = \"src/*.c\";\n"
-     "int a3 = 2 *// note\n"
-     " 3;\n"},
-    {kByteRuleSilences, kBrokenWithoutLine,
-     "const char *g0 = \"src/*.c\";\n"
-     "/*\n"
-     "int a1 = 2 *// note\n"
-     " 3;\n"
-     "*/\n"},
-    {kCutOffLiteralNoLine, kBrokenWithoutLine,
-     "/*\n"
-     "const char *s0 = \"*/\"; */\n"},
+     "int c1; // f(); /* x */\n"
+     "*/ #include <*/x.h> */\n",
+     "\n"
+     "\n"},
 };
 
 // A text as C++ string literals, a line each.
@@ -942,12 +737,14 @@ TEST(WorkingPiecesGccTest, KeepsItsPromisesOnSeededFiles) {
   }
   const std::vector<Verdict> verdicts = Judge(cases);
   int compiled = 0, written = 0, told = 0;
+  std::map<std::string, int> limits;
   std::vector<Layout> failing;
   std::vector<Broken> broken;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     compiled += verdicts[i].compiled;
     written += verdicts[i].written;
     told += verdicts[i].told;
+    if (verdicts[i].limit != nullptr) ++limits[verdicts[i].limit];
     if (verdicts[i].broken != kKept) {
       failing.push_back(layouts[i]);
       broken.push_back(verdicts[i].broken);
@@ -958,6 +755,9 @@ TEST(WorkingPiecesGccTest, KeepsItsPromisesOnSeededFiles) {
       "line), "
       "%zu break a promise\n",
       cases.size(), compiled, written, told, failing.size());
+  for (const auto& [limit, count] : limits) {
+    std::printf("a stated limit, %d files: %s\n", count, limit.c_str());
+  }
 
   // A piece that breaks a promise alone, or alone in a run, may not stand
   // in for another: all files would cut down to it, whatever broke them.
