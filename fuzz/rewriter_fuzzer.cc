@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // more for its marks, and refused with the line count.
   // Then the close; a file with a change to
   // write is opened again for update, and the rewrite reads it from its
-  // start with a write for each replaced byte, then closes it. Every close
+  // start with a write for each replaced byte, reads it once more to prove
+  // it, then closes it. Every close
   // fails under kClose, the first one before anything is written.
   const decision_model::Decision decision = decision_model::DecideFile(text);
   using Decision = decision_model::Decision;
@@ -154,6 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     kept = 0, fails = true;
   }
   if (fault == kWrite && index < changes.size()) kept = index, fails = true;
+  // A file written to its last change is then proven: one more seek and
+  // read from its start (the text is one chunk), which, failing, leave
+  // every replacement made and the file unfinished.
+  if (!refused && !changes.empty() && !fails &&
+      ((fault == kSeek && index == static_cast<std::size_t>(passes)) ||
+       (fault == kRead && index == static_cast<std::size_t>(passes) + 1))) {
+    fails = true;
+  }
   std::string expected = text;
   for (std::size_t i = 0; i < kept; ++i) expected[changes[i]] = ' ';
 
