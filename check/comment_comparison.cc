@@ -178,6 +178,7 @@ void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
   outer = {true,  false,
            start, compiler.InBlockComment() && compiler.CommentStart() == start,
            false, 0};
+  outer_line_start = compiler.AtLineStart();
   unpaired = kNoOffset;
   ReadPairingsTo(star + 1);
   outer_star = readings.OffsetOf(star);
@@ -473,9 +474,13 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   const std::size_t index = open_pairs.size();
   std::size_t first_waiter = kNoPairing;
   std::size_t kept = 0;
+  // The code it once was begins a line where the comment's opener did: as
+  // the reading it lies in tells, or for the outermost, the compiler.
+  bool line_start = star == outer_star && outer_line_start;
   for (std::size_t i : reading_pairs) {
     Pairing& p = open_pairs[i];
     p.reading.Nest(star);
+    line_start = line_start || p.reading.NestedAtLineStart(star);
     std::uint64_t waits_in = 0;
     if (p.reading.WaitsIn(&waits_in) && waits_in == star) {
       p.next_waiter = first_waiter;
@@ -486,8 +491,8 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   }
   reading_pairs.resize(kept);
   for (Pairing& p : closed_pairs) p.reading.Nest(star);
-  open_pairs.Push({DisabledCodeReading(encoding, star + 1, true), outer.start,
-                   star, 0, false, first_waiter, kNoPairing});
+  open_pairs.Push({DisabledCodeReading(encoding, star + 1, true, line_start),
+                   outer.start, star, 0, false, first_waiter, kNoPairing});
   reading_pairs.push_back(index);
   if (reading_pairs.size() > kMaxReadings) Doom();
 }

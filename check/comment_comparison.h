@@ -303,10 +303,11 @@ class CommentComparison {
   OpenPairings open_pairs;
   std::vector<std::size_t> reading_pairs;
   std::vector<Pairing> closed_pairs;
-  std::uint64_t pairs_to = 0;    // where they read on
-  std::uint64_t outer_star = 0;  // the outermost comment's opener's '*'
-  bool outer_read = false;       // its pairing has begun
-  bool pairing_skipped = false;  // or need not
+  std::uint64_t pairs_to = 0;     // where they read on
+  std::uint64_t outer_star = 0;   // the outermost comment's opener's '*'
+  bool outer_line_start = false;  // only blanks and comments before it
+  bool outer_read = false;        // its pairing has begun
+  bool pairing_skipped = false;   // or need not
   // The first closer of a pairing that failed in the changed comment open.
   std::uint64_t unpaired = kNoOffset;
   bool line_end_read = false;  // and the last line end they read

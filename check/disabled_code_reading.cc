@@ -54,8 +54,11 @@ bool IsWordByte(char b) {
 }  // namespace
 
 DisabledCodeReading::DisabledCodeReading(SourceEncoding encoding,
-                                         std::uint64_t from, bool nests)
-    : encoding(encoding), nests(nests), read_to(from) {}
+                                         std::uint64_t from, bool nests,
+                                         bool line_start)
+    : encoding(encoding), nests(nests), read_to(from) {
+  if (line_start) threads[0].directive = kLineStart;
+}
 
 bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
   if (mode != other.mode || directive != other.directive ||
@@ -610,6 +613,16 @@ void DisabledCodeReading::Unnest(std::uint64_t star, bool lines) {
     BackInCode(t);
     if (lines && t.directive == kLineBegun) t.directive = kLineStart;
   }
+}
+
+bool DisabledCodeReading::NestedAtLineStart(std::uint64_t star) const {
+  for (int i = 0; i < count; ++i) {
+    const Thread& t = threads[i];
+    if (t.mode == kNested && t.slash == star && t.directive == kLineStart) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool DisabledCodeReading::WaitsIn(std::uint64_t* star) const {

@@ -56,8 +56,11 @@ class DisabledCodeReading {
   // compiler's reading stood. With `nests`, every comment it opens must be
   // one the rewrite pairs (Nest, right after its '*'): at any other the
   // reading parts from the rewrite's count, and ends there, at the '*'.
+  // With `line_start`, the comment's "/*" stood first on its line (after
+  // blanks and comments): the code it once was begins that line, and a '#'
+  // there begins a directive.
   DisabledCodeReading(SourceEncoding encoding, std::uint64_t from,
-                      bool nests = false);
+                      bool nests = false, bool line_start = false);
 
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
@@ -85,6 +88,10 @@ class DisabledCodeReading {
   // The rewrite's closer of that opener was the last byte read; lines tells
   // whether a line end stood between them.
   void Unnest(std::uint64_t star, bool lines);
+  // Whether a way of reading opened the comment at star, which the rewrite
+  // pairs (Nest), where only blanks and comments stood before it on a line
+  // that began after the reading's start.
+  bool NestedAtLineStart(std::uint64_t star) const;
   // Whether every way of reading waits in the comment opened at star, and
   // reads nothing until Unnest.
   bool WaitsIn(std::uint64_t* star) const;

@@ -367,6 +367,9 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "/* see /* below */\nint live;\n/* disabled:\n"
        "/* outer /* mid /* in */ */ */\n// end */\n*/\n",
        kDiffer, "", 5},
+      {"a define on a run's first line after a stray opener",
+       "/* see /* below */\nint live;\n/* #define END */\n*/\n", kDiffer, "",
+       3},
       {"an address in a comment inside a disabled region",
        "/*\nint b; /* see http://x */\n*/\nint live;\n", kDiffer, "", 2},
       {"a literal cut short by a closer, then a deeper nest",

@@ -621,13 +621,6 @@ struct KnownFailure {
   std::string text;
   std::string without = "";  // for (b): the file as meant
 };
-const char kDirectiveAfterOwnOpener[] =
-    "a stray opener above, and a run opened on the line of its #define END "
-    "*/: read from its /* as the code it once was, that line is a "
-    "directive, whose */ is a * and a /, so the inner pair does not end "
-    "there. The tool reads no directive after the comment's own opener on "
-    "its line (the same run with the opener alone on its line is refused), "
-    "and the mend swallows the working code between";
 const char kHasIncludeInDisabledCode[] =
     "a stray opener above, and a run holding #if __has_include(<*/x.h>): "
     "read as code, <*/x.h> is a header name that hides its */, yet the "
@@ -641,14 +634,6 @@ const char kDirectiveAfterTheCloser[] =
     "follows only the comment and is one, so a byte after the changed "
     "comment reads otherwise (here a header comes in)";
 const std::vector<KnownFailure> kKnownFailures = {
-    {kDirectiveAfterOwnOpener, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/* #define END1 */\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
     {kHasIncludeInDisabledCode, kWrittenReadsOtherwise,
      "/* see /* below */\n"
      "int u0;\n"

@@ -17,10 +17,15 @@ namespace disabled_code_model {
 // The '/' of the first "*/" in code, reading text from the byte at `from`;
 // kToTheEnd where there is none. Where a rewrite pairs the comments (nested:
 // each opener's '*' to its closer's '/'), each comment runs to its closer,
-// and the reading ends at the '*' of one the rewrite does not pair.
+// and the reading ends at the '*' of one the rewrite does not pair. With
+// line_start, the text read begins a line. Where at_line_start is given,
+// each comment opened where only blanks and comments stood before it on a
+// line that began in the reading goes in it, by its '*'.
 using Pairs = std::map<std::uint64_t, std::uint64_t>;
 inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
-                         std::uint64_t from, const Pairs& nested = Pairs()) {
+                         std::uint64_t from, const Pairs& nested = Pairs(),
+                         bool line_start_at_from = false,
+                         std::vector<std::uint64_t>* at_line_start = nullptr) {
   using reading_model::kToTheEnd;
   std::vector<reading_model::Character> s =
       reading_model::Characters(text.substr(from), encoding);
@@ -100,7 +105,8 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     return n;
   };
 
-  bool line_start = false;  // only blanks since a line began after `from`
+  // only blanks since a line began after `from`
+  bool line_start = line_start_at_from;
   bool define_line = false;
   std::string word;  // the word characters just before, in code
   // The comment whose "/*" begins at i: the index of its closer's '*' (n
@@ -229,6 +235,9 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     const bool was_line_start = line_start;
     line_start = false;
     if (c == '/' && at(i + 1) == '*') {
+      if (was_line_start && at_line_start != nullptr) {
+        at_line_start->push_back(s[i + 1].where);
+      }
       const std::size_t j = closer_of(i);
       if (j == kUnpaired) return s[i + 1].where;
       if (j + 1 >= n) return kToTheEnd;

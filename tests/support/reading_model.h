@@ -102,7 +102,10 @@ struct Literal {
 };
 
 struct Reading {
-  std::vector<Comment> comments;        // block comments, in order
+  std::vector<Comment> comments;  // block comments, in order
+  // The opening '/' of each block comment that only blanks and comments
+  // stand before on its line.
+  std::vector<std::uint64_t> comments_at_line_start;
   std::vector<std::uint64_t> replaced;  // nesting only: bytes to a space
   bool star_slash_in_code = false;
   // A literal cut off that GCC rejects (not one it only warns of), or a
@@ -365,6 +368,7 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       if (i < n) line.close = s[i].where;
       r.line_comments.push_back(line);
     } else if (c == '/' && at(i + 1) == '*') {
+      if (line_start) r.comments_at_line_start.push_back(s[i].where);
       Comment comment = {s[i].where, kToTheEnd, false};
       std::vector<std::uint64_t> open_stack = {s[i].where};
       i += 2;
