@@ -621,12 +621,6 @@ struct KnownFailure {
   std::string text;
   std::string without = "";  // for (b): the file as meant
 };
-const char kHasIncludeInDisabledCode[] =
-    "a stray opener above, and a run holding #if __has_include(<*/x.h>): "
-    "read as code, <*/x.h> is a header name that hides its */, yet the "
-    "reading of disabled code takes that */ for the inner pair's end (the "
-    "same run with #include <*/x.h> is refused), and the mend swallows "
-    "the working code between";
 const char kDirectiveAfterTheCloser[] =
     "a mended comment whose closer, a */ in code that closes nothing in the "
     "file as it stands, has # include after it on its line: in the file as "
@@ -634,17 +628,6 @@ const char kDirectiveAfterTheCloser[] =
     "follows only the comment and is one, so a byte after the changed "
     "comment reads otherwise (here a header comes in)";
 const std::vector<KnownFailure> kKnownFailures = {
-    {kHasIncludeInDisabledCode, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "#if __has_include(<*/x.h>)\n"
-     "int hi1;\n"
-     "#endif\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
     {kDirectiveAfterTheCloser, kWrittenReadsOtherwise,
      "/*\n"
      "int a0 = 2 *// note\n"
