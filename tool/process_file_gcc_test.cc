@@ -374,6 +374,10 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "/* see /* below */\nint live;\n/*\n#if __has_include(<*/x.h>)\n"
        "int hi;\n#endif\n*/\n",
        kDiffer, "", 4},
+      {"an #include after a region's closer, a */ in code",
+       "/*\nint a = 2 *// note\n 3;\n/*\nint c; // f(); /* x */\n"
+       "*/ #include <*/x.h> */\n",
+       kDiffer, "", 6},
       {"an address in a comment inside a disabled region",
        "/*\nint b; /* see http://x */\n*/\nint live;\n", kDiffer, "", 2},
       {"a literal cut short by a closer, then a deeper nest",

@@ -621,23 +621,7 @@ struct KnownFailure {
   std::string text;
   std::string without = "";  // for (b): the file as meant
 };
-const char kDirectiveAfterTheCloser[] =
-    "a mended comment whose closer, a */ in code that closes nothing in the "
-    "file as it stands, has # include after it on its line: in the file as "
-    "it stands that # follows code and is no directive, in the result it "
-    "follows only the comment and is one, so a byte after the changed "
-    "comment reads otherwise (here a header comes in)";
-const std::vector<KnownFailure> kKnownFailures = {
-    {kDirectiveAfterTheCloser, kWrittenReadsOtherwise,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "/*\n"
-     "int c1; // f(); /* x */\n"
-     "*/ #include <*/x.h> */\n",
-     "\n"
-     "\n"},
-};
+const std::vector<KnownFailure> kKnownFailures = {};
 
 // A text as C++ string literals, a line each.
 std::string Quoted(const std::string& text) {

@@ -95,6 +95,33 @@ inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
   return false;
 }
 
+// Whether, after a changed comment's closer that the text as it stands
+// reads as a "*/" in code, the rewritten text begins a directive on the
+// same line (only comments between) that the text as it stands does not.
+inline bool DirectiveOnlyAfter(const reading_model::Reading& as_it_stands,
+                               const reading_model::Reading& rewritten,
+                               std::uint64_t close) {
+  const auto& strays = as_it_stands.stray_closers;
+  if (std::find(strays.begin(), strays.end(), close) == strays.end()) {
+    return false;
+  }
+  std::uint64_t line_end = kToTheEnd;
+  for (std::uint64_t end : rewritten.code_line_ends) {
+    if (end > close) {
+      line_end = end;
+      break;
+    }
+  }
+  const auto& before = as_it_stands.directive_hashes;
+  for (std::uint64_t hash : rewritten.directive_hashes) {
+    if (hash > close && hash < line_end &&
+        std::find(before.begin(), before.end(), hash) == before.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether, in the text as it stands, offset lies inside a literal of a
 // group that the compiler skips: no changed comment may close there.
 inline bool InSkippedLiteral(const reading_model::Reading& as_it_stands,
@@ -254,7 +281,8 @@ inline CheckResult CheckRewrite(const std::string& text,
     if (comment.close != kToTheEnd &&
         (!ClosesWhereTheBuildBroke(before, comment.close) ||
          InSkippedLiteral(before, comment.close) ||
-         !MeetsAtTheCut(text, before, after, comment.close))) {
+         !MeetsAtTheCut(text, before, after, comment.close) ||
+         DirectiveOnlyAfter(before, after, comment.close))) {
       fail_at(comment.close);
     }
     const std::uint64_t end =
