@@ -33,7 +33,17 @@ void CommentComparison::EndChunk() {
 
 // --- The readings of both texts.
 
+// While the rewritten text alone stands at a line's start after a changed
+// comment, a byte at a time, up to where that is told.
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
+  while (line_watch.on && readings.RewrittenTo() < to) {
+    ReadBothTo(readings.RewrittenTo() + 1, may_meet);
+    CheckLineStart();
+  }
+  ReadBothTo(to, may_meet);
+}
+
+void CommentComparison::ReadBothTo(const char* to, bool may_meet) {
   EventCalls events = Calls(false);
   // The text as it stands finds where a literal holding a changed
   // comment's closer ends before the rewritten text's reading passes it,
@@ -178,6 +188,7 @@ void CommentComparison::OuterOpened(const char* star, std::uint64_t start) {
   outer = {true,  false,
            start, compiler.InBlockComment() && compiler.CommentStart() == start,
            false, 0};
+  outer_line_start = compiler.AtLineStart();
   unpaired = kNoOffset;
   ReadPairingsTo(star + 1);
   outer_star = readings.OffsetOf(star);
@@ -244,6 +255,7 @@ void CommentComparison::TextEnded() {
     }
     cut.on = false;
   }
+  line_watch.on = false;
   for (Pairing& p : closed_pairs) p.reading.EndText();
   SettlePairings();
   for (const Pairing& p : closed_pairs) FailPairing(p.key, p.close);
@@ -300,6 +312,10 @@ void CommentComparison::CheckClosesWhereTheBuildBroke(std::uint64_t close) {
       return;
     }
     stray = {true, close, outer.start};
+    if (!line_watch.on && readings.Rewritten().AtLineStart() &&
+        !original.AtLineStart()) {
+      line_watch = {true, close, outer.start};
+    }
     // The next character tells: read on to it, both texts, so that the
     // readings may meet right here. It is never a byte to change: that
     // lies inside a comment not yet opened.
@@ -342,6 +358,24 @@ void CommentComparison::CheckMeetingAtTheCut() {
   cut_meeting.closer.on = false;
   if (!cut_meeting.state.LexesAlike(readings.Rewritten())) {
     FailChangedComment(cut_meeting.closer.key, cut_meeting.closer.at);
+  }
+}
+
+// After a changed comment's closer that the text as it stands reads as a
+// "*/" in code: once anything but blanks and comments comes, or both
+// texts stand at a line's start, the lines read alike; a '#' that the
+// rewritten text alone takes for a directive fails.
+void CommentComparison::CheckLineStart() {
+  const CompilerCommentReader& rewritten = readings.Rewritten();
+  if (!readings.Apart()) {
+    line_watch.on = false;
+  } else if (rewritten.InDirective()) {
+    line_watch.on = false;
+    FailChangedComment(line_watch.key, line_watch.at);
+  } else if (!rewritten.AtLineStart() ||
+             (readings.RewrittenTo() >= readings.OriginalTo() &&
+              readings.Original().AtLineStart())) {
+    line_watch.on = false;
   }
 }
 
@@ -473,9 +507,13 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   const std::size_t index = open_pairs.size();
   std::size_t first_waiter = kNoPairing;
   std::size_t kept = 0;
+  // The code it once was begins a line where the comment's opener did: as
+  // the reading it lies in tells, or for the outermost, the compiler.
+  bool line_start = star == outer_star && outer_line_start;
   for (std::size_t i : reading_pairs) {
     Pairing& p = open_pairs[i];
     p.reading.Nest(star);
+    line_start = line_start || p.reading.NestedAtLineStart(star);
     std::uint64_t waits_in = 0;
     if (p.reading.WaitsIn(&waits_in) && waits_in == star) {
       p.next_waiter = first_waiter;
@@ -486,8 +524,8 @@ void CommentComparison::OpenPairing(std::uint64_t star) {
   }
   reading_pairs.resize(kept);
   for (Pairing& p : closed_pairs) p.reading.Nest(star);
-  open_pairs.Push({DisabledCodeReading(encoding, star + 1, true), outer.start,
-                   star, 0, false, first_waiter, kNoPairing});
+  open_pairs.Push({DisabledCodeReading(encoding, star + 1, true, line_start),
+                   outer.start, star, 0, false, first_waiter, kNoPairing});
   reading_pairs.push_back(index);
   if (reading_pairs.size() > kMaxReadings) Doom();
 }

@@ -29,7 +29,11 @@
 //    so that a region across groups is mended. A raw string, its delimiter
 //    whole, that only the end of the text cuts off never meets it. The
 //    offset is the closing '/'. So a compiler is back in plain code after
-//    each changed comment in both texts.
+//    each changed comment in both texts. Nor, after such a closer that
+//    the text as it stands reads as a "*/" in code, may the rewritten text
+//    begin a directive before anything else on its line (only a comment
+//    stood before it there): in the text as it stands that '#' follows
+//    code. The offset is the closing '/'.
 // 3. Inner closers: in the text as it stands, an inner closer that the
 //    rewrite turns into "* " is neither the closer of a comment, nor a "*/"
 //    in code that closes nothing, nor inside a literal cut off, nor in the
@@ -153,6 +157,10 @@ class CommentComparison {
   //   stands, which is read a byte at a time until it ends (rule 2);
   // - after_closer: an inner closer that closed a comment at the end of the
   //   chunk, whose next byte is still to be seen (rule 3);
+  // - line_watch: a changed comment's closer that the text as it stands
+  //   reads as a "*/" in code, after which the rewritten text alone stands
+  //   at a line's start: a '#' before anything else would begin a
+  //   directive there only (rule 2);
   // - blanks: a backslash followed by blanks up to the end of the chunk
   //   (rule 6).
   struct Pending {
@@ -242,6 +250,7 @@ class CommentComparison {
 
   // The readings of both texts.
   void ReadTo(const char* to, bool may_meet = true);
+  void ReadBothTo(const char* to, bool may_meet);
   void ReadOriginalTo(const char* to);
   void ReadOriginalThroughCut(const char* to);
 
@@ -251,6 +260,7 @@ class CommentComparison {
   void CheckClosesWhereTheBuildBroke(std::uint64_t close);
   void SeeCutOff();
   void CheckMeetingAtTheCut();
+  void CheckLineStart();
   // Rule 3.
   void CheckInnerCloser(std::uint64_t slash, bool paired);
   void CheckAfterInnerCloser(const char* next, std::uint64_t slash,
@@ -296,6 +306,7 @@ class CommentComparison {
   CutMeeting cut_meeting;
   Pending after_closer = {false, 0, 0};
   Pending blanks = {false, 0, 0};
+  Pending line_watch = {false, 0, 0};
   OpenersInSpan openers = {OpenersInSpan::kNone, 0, 0};
   // The pairings open, outermost first, and of them those that read: the
   // others wait in a comment inside them that the rewrite pairs. Then those
@@ -303,10 +314,11 @@ class CommentComparison {
   OpenPairings open_pairs;
   std::vector<std::size_t> reading_pairs;
   std::vector<Pairing> closed_pairs;
-  std::uint64_t pairs_to = 0;    // where they read on
-  std::uint64_t outer_star = 0;  // the outermost comment's opener's '*'
-  bool outer_read = false;       // its pairing has begun
-  bool pairing_skipped = false;  // or need not
+  std::uint64_t pairs_to = 0;     // where they read on
+  std::uint64_t outer_star = 0;   // the outermost comment's opener's '*'
+  bool outer_line_start = false;  // only blanks and comments before it
+  bool outer_read = false;        // its pairing has begun
+  bool pairing_skipped = false;   // or need not
   // The first closer of a pairing that failed in the changed comment open.
   std::uint64_t unpaired = kNoOffset;
   bool line_end_read = false;  // and the last line end they read

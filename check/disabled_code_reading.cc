@@ -54,8 +54,11 @@ bool IsWordByte(char b) {
 }  // namespace
 
 DisabledCodeReading::DisabledCodeReading(SourceEncoding encoding,
-                                         std::uint64_t from, bool nests)
-    : encoding(encoding), nests(nests), read_to(from) {}
+                                         std::uint64_t from, bool nests,
+                                         bool line_start)
+    : encoding(encoding), nests(nests), read_to(from) {
+  if (line_start) threads[0].directive = kLineStart;
+}
 
 bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
   if (mode != other.mode || directive != other.directive ||
@@ -69,6 +72,9 @@ bool DisabledCodeReading::Thread::operator==(const Thread& other) const {
   }
   if (directive == kName && (name_size != other.name_size ||
                              std::memcmp(name, other.name, kMaxName) != 0)) {
+    return false;
+  }
+  if (directive == kCondition && has_include != other.has_include) {
     return false;
   }
   switch (mode) {
@@ -355,6 +361,10 @@ DisabledCodeReading::Outcome DisabledCodeReading::Lex(Thread& t, int c,
       return kGoesOn;
     case kSkipped:
       return Skipped(t, c, offset);
+    case kHeaderName:  // nothing in it counts; a line end cuts it off
+      if (c == '>' || IsLineEnd(c)) BackInCode(t);
+      if (IsLineEnd(c)) return Code(t, c, offset);
+      return kGoesOn;
     default:
       return kGoesOn;
   }
@@ -366,6 +376,7 @@ DisabledCodeReading::Outcome DisabledCodeReading::Slash(Thread& t, int c,
                                                         std::uint64_t offset) {
   if (c == '*' || c == '/') {
     if (t.directive == kName) EndName(t, ' ');
+    if (t.directive == kCondition) SeeHasInclude(t, ' ');
     if (t.mode == kSkipped) return kGoesOn;  // an #else that ends nothing
     if (c == '*') {
       t.mode = kComment;
@@ -395,6 +406,12 @@ DisabledCodeReading::Outcome DisabledCodeReading::Code(Thread& t, int c,
                                                        std::uint64_t offset) {
   if (c != '/') Directives(t, c);
   if (t.mode == kSkipped) return kGoesOn;
+  if (t.mode == kHeaderName) {
+    t.after_star = false;
+    t.raw_prefix = kNoPrefix;
+    t.word = false;
+    return kGoesOn;
+  }
   const bool star_before = t.after_star;
   const RawPrefix prefix = t.raw_prefix;
   t.after_star = c == '*';
@@ -523,12 +540,21 @@ void DisabledCodeReading::Directives(Thread& t, int c) {
       if (c == '0' || c == '1') {
         t.directive = c == '0' ? kIfZero : kIfOne;
       } else if (!IsDirectiveBlank(c)) {
-        t.directive = kLineBegun;
+        t.directive = kCondition;
+        t.has_include = 0;
+        SeeHasInclude(t, c);
       }
       return;
     case kIfZero:  // the group begins after the line, if the digit stands
     case kIfOne:   // alone
-      if (!IsDirectiveBlank(c)) t.directive = kLineBegun;
+      if (!IsDirectiveBlank(c)) {
+        t.directive = kCondition;
+        t.has_include = t.word ? kNoName : 0;  // a word the digit began
+        SeeHasInclude(t, c);
+      }
+      return;
+    case kCondition:
+      SeeHasInclude(t, c);
       return;
     default:
       return;
@@ -552,9 +578,39 @@ void DisabledCodeReading::EndName(Thread& t, int c) {
     return;
   }
   Conditional(t, name);
-  if ((name == DirectiveName::kIf || name == DirectiveName::kElif) &&
-      IsDirectiveBlank(c)) {
-    t.directive = kIfCondition;
+  if (name == DirectiveName::kIf || name == DirectiveName::kElif) {
+    t.directive = IsDirectiveBlank(c) ? kIfCondition : kCondition;
+    t.has_include = 0;
+  }
+}
+
+// A character of a condition, in code; a blank or a comment ends a word,
+// and what waits, waits on. After "__has_include" or "__has_include_next"
+// and '(', a '<' begins a header name, as a compiler reads it.
+void DisabledCodeReading::SeeHasInclude(Thread& t, int c) {
+  static constexpr char kHasInclude[] = "__has_include_next";
+  if (IsWordChar(c)) {
+    if (t.has_include >= kAwaitParen) t.has_include = 0;  // a new word
+    t.has_include =
+        t.has_include < kHasIncludeNextName && c == kHasInclude[t.has_include]
+            ? static_cast<std::uint8_t>(t.has_include + 1)
+            : kNoName;
+    return;
+  }
+  if (t.has_include == kHasIncludeName ||
+      t.has_include == kHasIncludeNextName) {
+    t.has_include = kAwaitParen;
+  } else if (t.has_include < kAwaitParen) {
+    t.has_include = 0;
+  }
+  if (IsDirectiveBlank(c)) return;
+  if (c == '(' && t.has_include == kAwaitParen) {
+    t.has_include = kAwaitHeader;
+  } else if (c == '<' && t.has_include == kAwaitHeader) {
+    t.has_include = 0;
+    t.mode = kHeaderName;
+  } else {
+    t.has_include = 0;
   }
 }
 
@@ -612,6 +668,16 @@ void DisabledCodeReading::Unnest(std::uint64_t star, bool lines) {
   }
 }
 
+bool DisabledCodeReading::NestedAtLineStart(std::uint64_t star) const {
+  for (int i = 0; i < count; ++i) {
+    const Thread& t = threads[i];
+    if (t.mode == kNested && t.slash == star && t.directive == kLineStart) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool DisabledCodeReading::WaitsIn(std::uint64_t* star) const {
   if (count != 1 || threads[0].mode != kNested) return false;
   *star = threads[0].slash;
@@ -649,6 +715,7 @@ bool DisabledCodeReading::Thread::Identical(const Thread& other) const {
          raw_size == other.raw_size && raw_match == other.raw_match &&
          name_size == other.name_size &&
          std::memcmp(name, other.name, kMaxName) == 0 &&
+         has_include == other.has_include &&
          std::memcmp(raw_delimiter, other.raw_delimiter, kMaxRawDelimiter) ==
              0 &&
          skip_depth == other.skip_depth && to_endif == other.to_endif &&

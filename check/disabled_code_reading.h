@@ -25,6 +25,10 @@
 //   on a directive's line where the compiler's reading takes it as two
 //   tokens (StarSlashIsTokensOn). A line counts only where it begins after
 //   the reading's start.
+// - On an "#if" or "#elif" line, the '<' after "__has_include(" or
+//   "__has_include_next(" (blanks and comments between) begins a header
+//   name that hides what it holds, up to the next '>' or the line end; such
+//   a line goes on through a comment over lines, as a define's line does.
 // - "//" hides the rest of its line.
 // - '"' opens a string that hides what it holds where it closes on its line
 //   (a backslash takes the next character with it); where it does not, the
@@ -56,8 +60,11 @@ class DisabledCodeReading {
   // compiler's reading stood. With `nests`, every comment it opens must be
   // one the rewrite pairs (Nest, right after its '*'): at any other the
   // reading parts from the rewrite's count, and ends there, at the '*'.
+  // With `line_start`, the comment's "/*" stood first on its line (after
+  // blanks and comments): the code it once was begins that line, and a '#'
+  // there begins a directive.
   DisabledCodeReading(SourceEncoding encoding, std::uint64_t from,
-                      bool nests = false);
+                      bool nests = false, bool line_start = false);
 
   void SetEncoding(SourceEncoding new_encoding) { encoding = new_encoding; }
 
@@ -85,6 +92,10 @@ class DisabledCodeReading {
   // The rewrite's closer of that opener was the last byte read; lines tells
   // whether a line end stood between them.
   void Unnest(std::uint64_t star, bool lines);
+  // Whether a way of reading opened the comment at star, which the rewrite
+  // pairs (Nest), where only blanks and comments stood before it on a line
+  // that began after the reading's start.
+  bool NestedAtLineStart(std::uint64_t star) const;
   // Whether every way of reading waits in the comment opened at star, and
   // reads nothing until Unnest.
   bool WaitsIn(std::uint64_t* star) const;
@@ -112,8 +123,9 @@ class DisabledCodeReading {
     kRawDelimiter,
     kRawBody,
     kRawBroken,
-    kSkipped,  // the text of an #if 0 group
-    kEnded,    // at a "*/" in code, at `end`
+    kSkipped,     // the text of an #if 0 group
+    kHeaderName,  // the <...> of __has_include( on a condition
+    kEnded,       // at a "*/" in code, at `end`
   };
   // How far a line's start spells a directive.
   enum Directive : std::uint8_t {
@@ -125,8 +137,14 @@ class DisabledCodeReading {
     kIfZero,       // "#if 0" or "#elif 0", and blanks or comments
     kIfOne,        // "#if 1" or "#elif 1", and blanks or comments
     kTokenLine,    // a line whose "*/" is two tokens
+    kCondition,    // any other condition of "#if" or "#elif"
   };
   static constexpr int kMaxName = kLongestDirectiveName;
+  static constexpr std::uint8_t kHasIncludeName = 13;  // "__has_include"
+  static constexpr std::uint8_t kHasIncludeNextName = 18;
+  static constexpr std::uint8_t kNoName = 19;  // a word of another name
+  static constexpr std::uint8_t kAwaitParen = 20;
+  static constexpr std::uint8_t kAwaitHeader = 21;
   static constexpr int kMaxRawDelimiter = 16;
   static constexpr int kMaxThreads = kMaxEnds;
   // Each thread stands at one "*/" at most: MayEndAt is true at no more
@@ -150,6 +168,9 @@ class DisabledCodeReading {
     std::int8_t raw_match = -1;
     std::uint8_t name_size = 0;
     char name[kMaxName] = {};
+    // On a condition: how much of "__has_include_next" the word now read
+    // spells, or where such a name stands (kAwaitParen, kAwaitHeader).
+    std::uint8_t has_include = 0;
     char raw_delimiter[kMaxRawDelimiter] = {};
     std::uint32_t skip_depth = 0;  // conditionals open inside the group
     bool to_endif = false;         // the skipped group runs to its #endif
@@ -182,6 +203,7 @@ class DisabledCodeReading {
   Outcome Code(Thread& t, int c, std::uint64_t offset);
   Outcome Raw(Thread& t, unsigned char b);
   void Directives(Thread& t, int c);
+  static void SeeHasInclude(Thread& t, int c);
   bool SpellsName(Thread& t, int c);
   void EndName(Thread& t, int c);
   static void Conditional(Thread& t, DirectiveName name);

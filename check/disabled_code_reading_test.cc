@@ -133,6 +133,23 @@ TEST(DisabledCodeReadingTest, EndsAtTheFirstCloserInTheCodeItOnceWas) {
        kLast, kUtf8},
       {"a comment before an #if 0's digit", "\n#if /* c */ 0\n*/\n#endif\n*/",
        kLast, kUtf8},
+      // On an #if or #elif line, the <...> of __has_include( and
+      // __has_include_next( is a header name that hides what it holds.
+      {"__has_include's header name",
+       "\n#if __has_include(<*/x.h>)\n#endif\n*/", kLast, kUtf8},
+      {"__has_include_next, spaced and commented",
+       "\n#elif X || __has_include_next /* c */ ( <a*/b.h> )\n*/", kLast,
+       kUtf8},
+      {"a header name that the line end cuts off",
+       "\n#if __has_include(<a\n*/ x */", kFirst, kUtf8},
+      {"a longer name takes none", "\n#if x__has_include(<*/x.h>)\n*/", kFirst,
+       kUtf8},
+      {"a number takes none", "\n#if 0__has_include(<*/x.h>)\n*/", kFirst,
+       kUtf8},
+      {"elsewhere no header name", "\nint a = __has_include(<*/x.h>);\n*/",
+       kFirst, kUtf8},
+      {"a condition goes on through a comment over lines",
+       "\n#if X /*\n*/ #define E */", kLast, kUtf8},
       {"a Shift_JIS pair ends no string", "\"\x95\x5c\" \"*/\" */", kLast,
        SourceEncoding::kShiftJis},
       {"the same bytes as UTF-8", "\"\x95\x5c\" \"*/\" */", kFirst, kUtf8},
@@ -159,7 +176,8 @@ std::string RandomDisabledCode(std::mt19937& random) {
       "#", "#define ", "#if 0", "#if 0\n", "#if 1\n", "#else", "#endif",
       "#elif", "#ifdef X", "\n#", "\n#if 0 ", "\n#elif 0\n", "\n#endif\n",
       "don't", "*//", "*/*", "\t", "\n#include_next <", ">", "#elifdef X",
-      "\n#if 0 || 1\n", "#undef",
+      "\n#if 0 || 1\n", "#undef", "\n#if __has_include(<", "__has_include",
+      "__has_include_next", "\n#elif X ", "<", "#if ",
       // A prefix's letters inside a word or after a digit, which begin none,
       // beside those that do.
       "u", "U", "8", "xR", "Lu", "1u8", "uR\"(", "LR"};

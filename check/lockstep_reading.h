@@ -97,6 +97,7 @@ class LockstepReading {
   }
   bool Apart() const { return apart; }
   const char* OriginalTo() const { return apart ? original_to : rewritten_to; }
+  const char* RewrittenTo() const { return rewritten_to; }
   const char* ChunkEnd() const { return chunk_end; }
 
   const char* At(std::uint64_t offset) const {

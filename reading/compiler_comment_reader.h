@@ -147,6 +147,11 @@ class CompilerCommentReader {
   bool LinesAlike(const CompilerCommentReader& other) const {
     return LineAlike(other) && GroupsAlike(other);
   }
+  // Since the last line end in code only blanks and comments came: a '#'
+  // now would begin a directive. In a comment, as before its opener.
+  bool AtLineStart() const { return line_start; }
+  // On a directive's line, from its '#' to the line end.
+  bool InDirective() const { return directive != kNoDirective; }
   // In a group that the compiler skips for certain: in an "#if 0" group, or
   // after the "#elif" or "#else" of an "#if 1".
   bool InSkippedGroup() const { return Skipping(); }

@@ -367,6 +367,17 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
        "/* see /* below */\nint live;\n/* disabled:\n"
        "/* outer /* mid /* in */ */ */\n// end */\n*/\n",
        kDiffer, "", 5},
+      {"a define on a run's first line after a stray opener",
+       "/* see /* below */\nint live;\n/* #define END */\n*/\n", kDiffer, "",
+       3},
+      {"a header name of __has_include in a region after a stray opener",
+       "/* see /* below */\nint live;\n/*\n#if __has_include(<*/x.h>)\n"
+       "int hi;\n#endif\n*/\n",
+       kDiffer, "", 4},
+      {"an #include after a region's closer, a */ in code",
+       "/*\nint a = 2 *// note\n 3;\n/*\nint c; // f(); /* x */\n"
+       "*/ #include <*/x.h> */\n",
+       kDiffer, "", 6},
       {"an address in a comment inside a disabled region",
        "/*\nint b; /* see http://x */\n*/\nint live;\n", kDiffer, "", 2},
       {"a literal cut short by a closer, then a deeper nest",

@@ -621,55 +621,7 @@ struct KnownFailure {
   std::string text;
   std::string without = "";  // for (b): the file as meant
 };
-const char kDirectiveAfterOwnOpener[] =
-    "a stray opener above, and a run opened on the line of its #define END "
-    "*/: read from its /* as the code it once was, that line is a "
-    "directive, whose */ is a * and a /, so the inner pair does not end "
-    "there. The tool reads no directive after the comment's own opener on "
-    "its line (the same run with the opener alone on its line is refused), "
-    "and the mend swallows the working code between";
-const char kHasIncludeInDisabledCode[] =
-    "a stray opener above, and a run holding #if __has_include(<*/x.h>): "
-    "read as code, <*/x.h> is a header name that hides its */, yet the "
-    "reading of disabled code takes that */ for the inner pair's end (the "
-    "same run with #include <*/x.h> is refused), and the mend swallows "
-    "the working code between";
-const char kDirectiveAfterTheCloser[] =
-    "a mended comment whose closer, a */ in code that closes nothing in the "
-    "file as it stands, has # include after it on its line: in the file as "
-    "it stands that # follows code and is no directive, in the result it "
-    "follows only the comment and is one, so a byte after the changed "
-    "comment reads otherwise (here a header comes in)";
-const std::vector<KnownFailure> kKnownFailures = {
-    {kDirectiveAfterOwnOpener, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/* #define END1 */\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
-    {kHasIncludeInDisabledCode, kWrittenReadsOtherwise,
-     "/* see /* below */\n"
-     "int u0;\n"
-     "/*\n"
-     "#if __has_include(<*/x.h>)\n"
-     "int hi1;\n"
-     "#endif\n"
-     "*/\n",
-     "/* see /* below */\n"
-     "int u0;\n"
-     "\n"},
-    {kDirectiveAfterTheCloser, kWrittenReadsOtherwise,
-     "/*\n"
-     "int a0 = 2 *// note\n"
-     " 3;\n"
-     "/*\n"
-     "int c1; // f(); /* x */\n"
-     "*/ #include <*/x.h> */\n",
-     "\n"
-     "\n"},
-};
+const std::vector<KnownFailure> kKnownFailures = {};
 
 // A text as C++ string literals, a line each.
 std::string Quoted(const std::string& text) {

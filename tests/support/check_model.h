@@ -95,6 +95,33 @@ inline bool ClosesWhereTheBuildBroke(const reading_model::Reading& as_it_stands,
   return false;
 }
 
+// Whether, after a changed comment's closer that the text as it stands
+// reads as a "*/" in code, the rewritten text begins a directive on the
+// same line (only comments between) that the text as it stands does not.
+inline bool DirectiveOnlyAfter(const reading_model::Reading& as_it_stands,
+                               const reading_model::Reading& rewritten,
+                               std::uint64_t close) {
+  const auto& strays = as_it_stands.stray_closers;
+  if (std::find(strays.begin(), strays.end(), close) == strays.end()) {
+    return false;
+  }
+  std::uint64_t line_end = kToTheEnd;
+  for (std::uint64_t end : rewritten.code_line_ends) {
+    if (end > close) {
+      line_end = end;
+      break;
+    }
+  }
+  const auto& before = as_it_stands.directive_hashes;
+  for (std::uint64_t hash : rewritten.directive_hashes) {
+    if (hash > close && hash < line_end &&
+        std::find(before.begin(), before.end(), hash) == before.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether, in the text as it stands, offset lies inside a literal of a
 // group that the compiler skips: no changed comment may close there.
 inline bool InSkippedLiteral(const reading_model::Reading& as_it_stands,
@@ -180,11 +207,15 @@ inline bool InnerCloserHolds(const std::string& text,
 // The first closer, by offset, of a pair that the rewrite makes in the
 // changed comment (the comment itself, or one inside it) where the pair's
 // comment, read as code from its "/*" (inner comments nesting as the
-// rewrite pairs them), does not end; kToTheEnd where each ends there.
+// rewrite pairs them), does not end; kToTheEnd where each ends there. The
+// code each once was begins a line where its "/*" did: for the changed
+// comment as a compiler reads the rewritten text (after), for one inside
+// as the reading of the comment around it found its opener.
 inline std::uint64_t FirstUnpaired(const std::string& text,
                                    const std::string& rewritten,
                                    SourceEncoding encoding,
-                                   const Comment& changed) {
+                                   const Comment& changed,
+                                   const reading_model::Reading& after) {
   if (changed.close == kToTheEnd) return kToTheEnd;
   const std::vector<reading_model::Character> s =
       reading_model::Characters(text, encoding);
@@ -202,12 +233,23 @@ inline std::uint64_t FirstUnpaired(const std::string& text,
     }
   }
   pairs[openers.front()] = changed.close;
+  const auto& starts = after.comments_at_line_start;
+  std::vector<std::uint64_t> at_line_start;
+  if (std::find(starts.begin(), starts.end(), changed.open) != starts.end()) {
+    at_line_start.push_back(openers.front());
+  }
   std::uint64_t first = kToTheEnd;
+  // Outermost first: each is found before the ones inside it are read.
   for (const auto& pair : pairs) {
-    if (disabled_code_model::End(text, encoding, pair.first + 1, pairs) !=
-        pair.second) {
+    const bool line_start =
+        std::find(at_line_start.begin(), at_line_start.end(), pair.first) !=
+        at_line_start.end();
+    std::vector<std::uint64_t> inside;
+    if (disabled_code_model::End(text, encoding, pair.first + 1, pairs,
+                                 line_start, &inside) != pair.second) {
       first = std::min(first, pair.second);
     }
+    at_line_start.insert(at_line_start.end(), inside.begin(), inside.end());
   }
   return first;
 }
@@ -239,7 +281,8 @@ inline CheckResult CheckRewrite(const std::string& text,
     if (comment.close != kToTheEnd &&
         (!ClosesWhereTheBuildBroke(before, comment.close) ||
          InSkippedLiteral(before, comment.close) ||
-         !MeetsAtTheCut(text, before, after, comment.close))) {
+         !MeetsAtTheCut(text, before, after, comment.close) ||
+         DirectiveOnlyAfter(before, after, comment.close))) {
       fail_at(comment.close);
     }
     const std::uint64_t end =
@@ -259,7 +302,7 @@ inline CheckResult CheckRewrite(const std::string& text,
       if (!InnerCloserHolds(text, before, i, paired)) fail_at(i);
     }
     const std::uint64_t unpaired =
-        FirstUnpaired(text, rewritten, encoding, comment);
+        FirstUnpaired(text, rewritten, encoding, comment, after);
     if (unpaired != kToTheEnd) fail_at(unpaired);
     if (first.outcome != CheckResult::kSafe) return first;
   }

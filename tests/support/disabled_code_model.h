@@ -17,10 +17,15 @@ namespace disabled_code_model {
 // The '/' of the first "*/" in code, reading text from the byte at `from`;
 // kToTheEnd where there is none. Where a rewrite pairs the comments (nested:
 // each opener's '*' to its closer's '/'), each comment runs to its closer,
-// and the reading ends at the '*' of one the rewrite does not pair.
+// and the reading ends at the '*' of one the rewrite does not pair. With
+// line_start, the text read begins a line. Where at_line_start is given,
+// each comment opened where only blanks and comments stood before it on a
+// line that began in the reading goes in it, by its '*'.
 using Pairs = std::map<std::uint64_t, std::uint64_t>;
 inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
-                         std::uint64_t from, const Pairs& nested = Pairs()) {
+                         std::uint64_t from, const Pairs& nested = Pairs(),
+                         bool line_start_at_from = false,
+                         std::vector<std::uint64_t>* at_line_start = nullptr) {
   using reading_model::kToTheEnd;
   std::vector<reading_model::Character> s =
       reading_model::Characters(text.substr(from), encoding);
@@ -100,9 +105,11 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     return n;
   };
 
-  bool line_start = false;  // only blanks since a line began after `from`
+  // only blanks since a line began after `from`
+  bool line_start = line_start_at_from;
   bool define_line = false;
-  std::string word;  // the word characters just before, in code
+  bool condition_line = false;  // an #if or #elif line
+  std::string word;             // the word characters just before, in code
   // The comment whose "/*" begins at i: the index of its closer's '*' (n
   // where it never closes), or kUnpaired where the rewrite pairs comments
   // but not this one: the reading ends at its '*'.
@@ -180,6 +187,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
         if (is_any(name, {"if", "ifdef", "ifndef"})) certain.push_back(false);
         if (name == "endif" && !certain.empty()) certain.pop_back();
         define_line = token_line(name);
+        condition_line = is_any(name, {"if", "elif"});
         if (!is_any(name, {"if", "elif"}) ||
             !(blank(s[k].c) || (at(k) == '/' && at(k + 1) == '*'))) {
           return k;
@@ -205,6 +213,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     if (line_end(c)) {
       line_start = true;
       define_line = false;
+      condition_line = false;
       word.clear();
       ++i;
       continue;
@@ -229,6 +238,9 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
     const bool was_line_start = line_start;
     line_start = false;
     if (c == '/' && at(i + 1) == '*') {
+      if (was_line_start && at_line_start != nullptr) {
+        at_line_start->push_back(s[i + 1].where);
+      }
       const std::size_t j = closer_of(i);
       if (j == kUnpaired) return s[i + 1].where;
       if (j + 1 >= n) return kToTheEnd;
@@ -236,7 +248,7 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
       // goes on through it.
       bool lines = false;
       for (std::size_t k = i; k < j; ++k) lines = lines || line_end(s[k].c);
-      line_start = was_line_start || (lines && !define_line);
+      line_start = was_line_start || (lines && !define_line && !condition_line);
       i = j + 2;
       word.clear();
       continue;
@@ -304,6 +316,18 @@ inline std::uint64_t End(const std::string& text, SourceEncoding encoding,
       word.clear();
     }
     ++i;
+    // On a condition, "__has_include (" or "__has_include_next (" and a
+    // '<': a header name up to the next '>' or the line end.
+    if (condition_line && !word_char(at(i)) &&
+        (word == "__has_include" || word == "__has_include_next")) {
+      const std::size_t paren = past_blanks(i);
+      if (paren >= n || s[paren].c != '(') continue;
+      std::size_t e = past_blanks(paren + 1);
+      if (e >= n || s[e].c != '<') continue;
+      while (e < n && !line_end(s[e].c) && s[e].c != '>') ++e;
+      i = e < n && s[e].c == '>' ? e + 1 : e;
+      word.clear();
+    }
   }
   return kToTheEnd;
 }

@@ -102,7 +102,13 @@ struct Literal {
 };
 
 struct Reading {
-  std::vector<Comment> comments;        // block comments, in order
+  std::vector<Comment> comments;  // block comments, in order
+  // The opening '/' of each block comment that only blanks and comments
+  // stand before on its line.
+  std::vector<std::uint64_t> comments_at_line_start;
+  // The '#' of each directive, and each line end in code.
+  std::vector<std::uint64_t> directive_hashes;
+  std::vector<std::uint64_t> code_line_ends;
   std::vector<std::uint64_t> replaced;  // nesting only: bytes to a space
   bool star_slash_in_code = false;
   // A literal cut off that GCC rejects (not one it only warns of), or a
@@ -355,7 +361,10 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
     if (!comment && !blank(c) && !line_end(c)) {
       const bool first = line_start;
       line_start = false;
-      if (c == '#' && first) directive(i);
+      if (c == '#' && first) {
+        r.directive_hashes.push_back(s[i].where);
+        directive(i);
+      }
     }
     if (c == '/' && at(i + 1) == '/') {
       Comment line = {s[i].where, kToTheEnd, false};
@@ -365,6 +374,7 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       if (i < n) line.close = s[i].where;
       r.line_comments.push_back(line);
     } else if (c == '/' && at(i + 1) == '*') {
+      if (line_start) r.comments_at_line_start.push_back(s[i].where);
       Comment comment = {s[i].where, kToTheEnd, false};
       std::vector<std::uint64_t> open_stack = {s[i].where};
       i += 2;
@@ -482,6 +492,7 @@ inline Reading Read(const std::string& text, SourceEncoding encoding,
       // A '*' before a comment is a '*': only a '/' that begins no comment
       // makes a closer of it.
       if (line_end(c)) {
+        r.code_line_ends.push_back(s[i].where);
         if (if_line >= 0) open_group(if_line);
         if (elif_line == 0 && !groups.empty()) groups.back().elif_zero = true;
         if (elif_line == 1 && !groups.empty() && groups.size() <= 64) {
