@@ -17,6 +17,7 @@
 #include "tests/support/gcc_preprocess.h"
 #include "tests/support/random_c_text.h"
 #include "tests/support/reading_model.h"
+#include "tests/support/repeated.h"
 #include "tests/support/test_events.h"
 #include "tests/support/test_files.h"
 #include "tests/support/vector_widths.h"
@@ -256,42 +257,11 @@ TEST(CompilerCommentReaderTest, ReadsDirectiveLinesAsACompilerDoes) {
       {"an #elif 1 in a skipped group",
        "#if 0\n#ifdef X\n#elif 1\n#else\n#endif\n#else\n*/\n#endif", "7 "},
       {"an #if 0 past 64 levels",
-       "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 0\n*/\n#elif "
-       "0\n*/\n#else\n*/"
-       "\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n",
+       Repeated("#if 1\n", 65) + "#if 0\n*/\n#elif 0\n*/\n#else\n*/\n" +
+           Repeated("#endif\n", 66),
        "71 "},
       {"an #else past 64 levels is taken as compiled",
-       "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#else\n*/"
-       "\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n",
+       Repeated("#if 1\n", 65) + "#else\n*/\n" + Repeated("#endif\n", 65),
        "67 "},
       {"header names of __has_include and __has_include_next",
        "#if __has_include(<a*/b.h>)\n#elif __has_include_next ( /**/ <c*/d>)\n"

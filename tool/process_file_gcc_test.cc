@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/gcc_preprocess.h"
+#include "tests/support/repeated.h"
 #include "tests/support/test_files.h"
 #include "tool/console.h"
 #include "tool/process_file.h"
@@ -296,23 +297,8 @@ TEST(ProcessFileGccTest, MendsOnlyWhatBrokeTheBuild) {
       {"an include after a UTF-8 byte-order mark",
        "\xEF\xBB\xBF#include <*/x.h>\nint x;\n", kLeft, "", 0},
       {"an #if 0 holding a nest, 66 conditionals deep",
-       "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if "
-       "1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n"
-       "#if 0\n/* a /* b */ */\n#endif\n"
-       "#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#"
-       "endif\n",
+       Repeated("#if 1\n", 65) + "#if 0\n/* a /* b */ */\n" +
+           Repeated("#endif\n", 66),
        kLeft, "", 0},
       // A closer that the disabled code held as text before the stray
       // opener. Comments before a changed comment are not read as code: the
