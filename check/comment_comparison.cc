@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "reading/source_characters.h"
+
 void CommentComparison::SetEncoding(SourceEncoding new_encoding) {
   encoding = new_encoding;
   readings.SetEncoding(new_encoding);
@@ -34,13 +36,32 @@ void CommentComparison::EndChunk() {
 // --- The readings of both texts.
 
 // While the rewritten text alone stands at a line's start after a changed
-// comment, a byte at a time, up to where that is told.
+// comment, a step at a time, up to where that is told.
 void CommentComparison::ReadTo(const char* to, bool may_meet) {
   while (line_watch.on && readings.RewrittenTo() < to) {
-    ReadBothTo(readings.RewrittenTo() + 1, may_meet);
+    ReadBothTo(NextLineStartStep(to), may_meet);
     CheckLineStart();
   }
   ReadBothTo(to, may_meet);
+}
+
+// How far the rewritten text may be read before CheckLineStart looks
+// again: a byte, or a run that cannot begin a directive, end the readings'
+// standing apart or leave the line's start but at its end, where what it
+// tells is the same as after each of its bytes: blanks and line ends in
+// code, and in a block comment every byte but a '*', a '/' or a backslash.
+// So a long run of blanks (a sparse file's hole) or a comment costs no step
+// a byte.
+const char* CommentComparison::NextLineStartStep(const char* to) const {
+  const char* p = readings.RewrittenTo();
+  const char* q = p;
+  if (readings.Rewritten().InBlockComment()) {
+    while (q != to && *q != '*' && *q != '/' && *q != '\\') ++q;
+  } else if (!readings.Rewritten().InLineComment() &&
+             !readings.Rewritten().InLiteral()) {
+    while (q != to && (IsBlank(*q) || *q == '\n' || *q == '\r')) ++q;
+  }
+  return q != p ? q : p + 1;
 }
 
 void CommentComparison::ReadBothTo(const char* to, bool may_meet) {

@@ -251,6 +251,7 @@ class CommentComparison {
   // The readings of both texts.
   void ReadTo(const char* to, bool may_meet = true);
   void ReadBothTo(const char* to, bool may_meet);
+  const char* NextLineStartStep(const char* to) const;
   void ReadOriginalTo(const char* to);
   void ReadOriginalThroughCut(const char* to);
 
